@@ -1,0 +1,64 @@
+// The whole state of one run, handed to every command handler.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/label_table.h"
+#include "engine/outcome.h"
+#include "platform/platform.h"
+#include "records/record_table.h"
+#include "values/registers.h"
+
+namespace zqt {
+
+// The command buffer holds one line, its CR LF included, and a NUL: a line
+// fits when it has at most 199 bytes.
+inline constexpr std::size_t kInstrSize = 200;
+// The return stack holds at most 499 return points.
+inline constexpr std::size_t kReturnStackLimit = 499;
+// The port name of the serial commands.
+inline constexpr const char* kPortName = "COM2";
+
+// Canned operator input for the receive command.
+struct KeystrokeScript {
+  std::vector<char> data;  // the file's bytes followed by a NUL
+  std::size_t pos = 0;     // read position
+  bool loaded = false;     // false: none named, or used up
+};
+
+struct Interpreter {
+  explicit Interpreter(Platform& p) : platform(p) {}
+
+  Platform& platform;
+
+  std::vector<char> script;  // the script image, never changed while it runs
+  LabelTable labels;
+  Registers regs;
+  RecordTable records;
+  std::vector<std::size_t> return_stack;
+  KeystrokeScript keystrokes;
+
+  std::size_t line_pos = 0;  // start of the next line to fetch
+  bool single_step = false;
+  std::array<char, kInstrSize> instr{};  // the current line, NUL-terminated
+  bool line_too_long = false;            // the current line did not fit `instr`
+
+  std::string tx_port;  // transmit port name; empty until an "M" or "T" option
+
+  // Set by an evaluator that has printed a fatal message: the run ends at
+  // once, without a key wait, and nothing more is printed.
+  bool exit_now = false;
+
+  const char* line() const { return instr.data(); }
+
+  // Loads a script image and builds its label table.
+  void load_script(std::vector<char> image);
+  // Byte of the script image at `pos`; NUL at or past its end.
+  char script_byte(std::size_t pos) const { return pos < script.size() ? script[pos] : '\0'; }
+};
+
+}  // namespace zqt

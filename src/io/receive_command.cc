@@ -1,0 +1,9 @@
+// Not built yet: these letters take the unknown-command path.
+#include "engine/commands.h"
+#include "engine/dispatch.h"
+
+namespace zqt {
+
+Outcome cmd_receive(Interpreter& st) { return unknown_command(st); }
+
+}  // namespace zqt

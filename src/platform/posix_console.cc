@@ -1,0 +1,43 @@
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/posix_platform.h"
+
+namespace zqt {
+namespace {
+
+void write_all(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere to report a broken console
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+PosixConsole::~PosixConsole() { flush(); }
+
+void PosixConsole::write(const char* bytes, std::size_t count) {
+  if (count > kBufferSize - used_) {
+    flush();
+    if (count >= kBufferSize) {
+      write_all(STDOUT_FILENO, bytes, count);
+      return;
+    }
+  }
+  std::memcpy(buffer_ + used_, bytes, count);
+  used_ += count;
+}
+
+void PosixConsole::flush() {
+  write_all(STDOUT_FILENO, buffer_, used_);
+  used_ = 0;
+}
+
+}  // namespace zqt

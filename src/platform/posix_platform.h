@@ -1,0 +1,64 @@
+// The POSIX implementations of the platform services.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace zqt {
+
+class PosixConsole final : public Console {
+ public:
+  ~PosixConsole() override;
+  void write(const char* bytes, std::size_t count) override;
+  void flush() override;
+
+ private:
+  static constexpr std::size_t kBufferSize = 8192;
+  char buffer_[kBufferSize];
+  std::size_t used_ = 0;
+};
+
+class PosixFiles final : public Files {
+ public:
+  Handle open_existing(const char* path) override;
+  Handle open_or_create(const char* path, bool& created) override;
+  std::int64_t size(Handle handle) override;
+  std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
+  std::int64_t write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) override;
+  void close(Handle handle) override;
+};
+
+class PosixClock final : public Clock {
+ public:
+  void sleep_ms(std::uint32_t milliseconds) override;
+};
+
+class PosixSpeaker final : public Speaker {
+ public:
+  explicit PosixSpeaker(Clock& clock) : clock_(clock) {}
+  void beep(std::uint32_t frequency_hz, std::uint32_t duration_ms) override;
+
+ private:
+  Clock& clock_;
+};
+
+// Everything the program needs, built for this process: the keyboard reads
+// standard input, the console writes standard output.
+class PosixServices {
+ public:
+  PosixServices();
+  ~PosixServices();
+  Platform& platform() { return platform_; }
+
+ private:
+  PosixConsole console_;
+  std::unique_ptr<Keyboard> keyboard_;
+  PosixFiles files_;
+  PosixClock clock_;
+  PosixSpeaker speaker_{clock_};
+  std::unique_ptr<Serial> serial_;
+  Platform platform_;
+};
+
+}  // namespace zqt

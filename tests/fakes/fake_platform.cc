@@ -1,0 +1,98 @@
+#include "fakes/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/loop.h"
+
+namespace zqt::testing {
+
+int FakeKeyboard::get_key() {
+  ++reads;
+  if (keys.empty()) return kInputEnded;
+  unsigned char c = static_cast<unsigned char>(keys.front());
+  keys.pop_front();
+  return c;
+}
+
+Files::Handle MemoryFiles::open_existing(const char* path) {
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return kNoHandle;
+  if (contents.find(path) == contents.end()) return kNoHandle;
+  handles_.push_back(path);
+  return static_cast<Handle>(handles_.size() - 1);
+}
+
+Files::Handle MemoryFiles::open_or_create(const char* path, bool& created) {
+  created = false;
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return kNoHandle;
+  if (contents.find(path) == contents.end()) {
+    contents[path] = "";
+    created = true;
+  }
+  handles_.push_back(path);
+  return static_cast<Handle>(handles_.size() - 1);
+}
+
+std::int64_t MemoryFiles::size(Handle handle) {
+  return static_cast<std::int64_t>(contents[handles_.at(static_cast<std::size_t>(handle))].size());
+}
+
+std::int64_t MemoryFiles::read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) {
+  ++reads;
+  const std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
+  if (offset >= data.size()) return 0;
+  std::size_t n = std::min<std::size_t>(count, data.size() - offset);
+  std::memcpy(buffer, data.data() + offset, n);
+  return static_cast<std::int64_t>(n);
+}
+
+std::int64_t MemoryFiles::write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) {
+  ++writes;
+  std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
+  if (data.size() < offset + count) data.resize(offset + count, '\0');
+  std::memcpy(data.data() + offset, bytes, count);
+  return static_cast<std::int64_t>(count);
+}
+
+void MemoryFiles::close(Handle) {}
+
+void FakeClock::sleep_ms(std::uint32_t milliseconds) {
+  sleeps.push_back(milliseconds);
+  now_ms += milliseconds;
+  if (on_sleep) on_sleep(now_ms);
+}
+
+int FakeSerial::configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                          std::uint16_t stop_bits) {
+  configured.push_back(std::string(port) + " " + std::to_string(bitrate) + " " + parity + " " +
+                       std::to_string(data_bits) + " " + std::to_string(stop_bits));
+  return present ? configure_result : 1;
+}
+
+bool FakeSerial::open(const char*) {
+  if (!present) return false;
+  is_open = true;
+  ++opens;
+  return true;
+}
+
+int FakeSerial::read_byte() {
+  if (!is_open || incoming.empty()) return -1;
+  unsigned char c = static_cast<unsigned char>(incoming.front());
+  incoming.pop_front();
+  return c;
+}
+
+Rig::Rig() = default;
+
+void Rig::load(const std::string& script) { st.load_script(std::vector<char>(script.begin(), script.end())); }
+
+int Rig::run() { return run_loop(st); }
+
+void Rig::set_line(const std::string& line) {
+  std::size_t n = std::min(line.size(), kInstrSize - 1);
+  std::memcpy(st.instr.data(), line.data(), n);
+  st.instr[n] = '\0';
+}
+
+}  // namespace zqt::testing

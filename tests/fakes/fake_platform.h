@@ -1,0 +1,119 @@
+// Fakes of the platform services: they record what the interpreter did and
+// play back what a test scripted.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/interpreter.h"
+#include "platform/platform.h"
+
+namespace zqt::testing {
+
+class FakeConsole final : public Console {
+ public:
+  void write(const char* bytes, std::size_t count) override { text.append(bytes, count); }
+  void flush() override { ++flushes; flushed_up_to = text.size(); }
+  std::string text;  // everything written
+  int flushes = 0;
+  std::size_t flushed_up_to = 0;
+};
+
+// Plays back a queue of keystroke bytes, then reports the end of input.
+class FakeKeyboard final : public Keyboard {
+ public:
+  void type(const std::string& bytes) { keys.insert(keys.end(), bytes.begin(), bytes.end()); }
+  int get_key() override;
+  bool key_waiting() override { return !keys.empty() || waiting_when_empty; }
+  std::deque<char> keys;
+  int reads = 0;
+  bool waiting_when_empty = false;
+};
+
+// Files kept in memory, by name.
+class MemoryFiles final : public Files {
+ public:
+  Handle open_existing(const char* path) override;
+  Handle open_or_create(const char* path, bool& created) override;
+  std::int64_t size(Handle handle) override;
+  std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
+  std::int64_t write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) override;
+  void close(Handle handle) override;
+
+  std::map<std::string, std::string> contents;
+  std::vector<std::string> unopenable;  // names whose open fails
+  int reads = 0;
+  int writes = 0;
+
+ private:
+  std::vector<std::string> handles_;  // handle -> name
+};
+
+// Time stands still except when the code sleeps.
+class FakeClock final : public Clock {
+ public:
+  void sleep_ms(std::uint32_t milliseconds) override;
+  std::uint64_t now_ms = 0;
+  std::vector<std::uint32_t> sleeps;
+  std::function<void(std::uint64_t now)> on_sleep;  // runs after each sleep
+};
+
+class FakeSpeaker final : public Speaker {
+ public:
+  explicit FakeSpeaker(FakeClock& clock) : clock_(clock) {}
+  void beep(std::uint32_t frequency_hz, std::uint32_t duration_ms) override {
+    tones.emplace_back(frequency_hz, duration_ms);
+    clock_.sleep_ms(duration_ms);
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> tones;  // (Hz, ms)
+
+ private:
+  FakeClock& clock_;
+};
+
+// A device on the serial port: tests queue its bytes and read what was sent.
+class FakeSerial final : public Serial {
+ public:
+  int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                std::uint16_t stop_bits) override;
+  bool open(const char* port) override;
+  int receive_count() override { return is_open ? static_cast<int>(incoming.size()) : 0; }
+  int read_byte() override;
+  void write(const char* bytes, std::size_t count) override { sent.append(bytes, count); }
+  void close() override { is_open = false; ++closes; }
+
+  bool present = true;       // the device exists
+  int configure_result = 0;  // what configure answers when present
+  bool is_open = false;
+  int opens = 0;
+  int closes = 0;
+  std::vector<std::string> configured;  // "COM2 9600 N 8 1"
+  std::deque<char> incoming;            // bytes waiting to be received
+  std::string sent;                     // bytes written
+};
+
+// A fresh interpreter on fakes.
+struct Rig {
+  Rig();
+  // Loads a script image and makes it the current script.
+  void load(const std::string& script);
+  // Runs the loop from the read position to the end of the run.
+  int run();
+  // Puts one line into the command buffer, as the loop would.
+  void set_line(const std::string& line);
+
+  FakeConsole console;
+  FakeKeyboard keyboard;
+  MemoryFiles files;
+  FakeClock clock;
+  FakeSpeaker speaker{clock};
+  FakeSerial serial;
+  Platform platform{console, keyboard, files, clock, speaker, serial};
+  Interpreter st{platform};
+};
+
+}  // namespace zqt::testing
