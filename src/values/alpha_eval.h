@@ -1,0 +1,30 @@
+// Evaluation of alpha (string) operands, and storing into record fields.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "engine/interpreter.h"
+
+namespace zqt {
+
+// The result block of one alpha evaluation: a value holds at most 1999
+// characters. Commands keep it on their stack.
+inline constexpr std::size_t kResultBlockSize = 2000;
+using ResultBlock = std::array<char, kResultBlockSize>;
+
+// The text of the end marker, the value of a record field outside its file.
+inline constexpr char kEndMarker = 0x1A;
+
+// Evaluates an alpha operand text. Returns the value: the string register
+// itself for a bare register (so a caller may change it in place), otherwise
+// a text in `block`. nullptr means no value; an error message may have been
+// printed, and when `st.exit_now` is set the run must end without more output.
+char* GetAddr(Interpreter& st, const char* text, ResultBlock& block);
+
+// Stores `value` into the record field that `text` names (a letter with an
+// optional record number). With `make_current` the record becomes the file's
+// current record. Returns whether anything was stored.
+bool PutAddr(Interpreter& st, const char* text, const char* value, bool make_current);
+
+}  // namespace zqt

@@ -1,0 +1,20 @@
+// Evaluation of numeric operands and of the small count values inside them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/interpreter.h"
+
+namespace zqt {
+
+// Evaluates a numeric operand text. Returns the numeric register itself for
+// a bare register (so a caller may store through it), otherwise `hold`,
+// which receives the computed value. nullptr means no value; when
+// `st.exit_now` is set an evaluator has ended the run (its message printed).
+std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold);
+
+// Evaluates a count value: "#" and a register digit, or decimal digits (the
+// empty text is 0). Prints a message and returns -1 when malformed.
+std::int32_t GetValue(Interpreter& st, const char* text);
+
+}  // namespace zqt
