@@ -43,6 +43,16 @@ void on_fatal_signal(int sig) {
   std::raise(sig);  // delivered as soon as the handler returns
 }
 
+// Raw mode again after a stop, when raw mode is still wanted and we own the
+// terminal; a background run gets it when it reads from the terminal, is
+// stopped for that, and is continued in the foreground.
+void take_raw_mode_back() {
+  if (g_want_raw != 0 && g_raw_active == 0 && in_foreground()) {
+    g_raw_active = 1;
+    if (set_mode(g_raw) != 0) g_raw_active = 0;
+  }
+}
+
 // Ctrl-Z: the shell gets its terminal back in its own mode while we are stopped.
 void on_stop(int) {
   int saved_errno = errno;
@@ -58,18 +68,14 @@ void on_stop(int) {
   again.sa_flags = SA_RESTART;
   sigemptyset(&again.sa_mask);
   sigaction(SIGTSTP, &again, nullptr);
+  // The system drops the stop of an orphaned process group: go on raw.
+  take_raw_mode_back();
   errno = saved_errno;
 }
 
-// Continued (also after a stop by another signal): raw again when we own the
-// terminal; a background run gets it when it reads from the terminal, is
-// stopped for that, and is continued in the foreground.
 void on_continue(int) {
   int saved_errno = errno;
-  if (g_want_raw != 0 && g_raw_active == 0 && in_foreground()) {
-    g_raw_active = 1;
-    if (set_mode(g_raw) != 0) g_raw_active = 0;
-  }
+  take_raw_mode_back();
   errno = saved_errno;
 }
 
