@@ -1,7 +1,6 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/posix_platform.h"
 
