@@ -61,6 +61,9 @@ bool has_pattern(const char* text);
 // Decides a split condition. `mismatch_format` is the caller's message for
 // operands of different types (its %s is the command line). Returns
 // Outcome::next() with `truth` set, or the outcome that ends the run.
+// A left operand that runs to the end of the line leaves no operator and no
+// right operand: `G#1` then ends the run with the mismatch message, and a
+// line with no operand at all (`G .LOOP`) is false and does nothing.
 Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format, bool& truth);
 
 }  // namespace zqt
