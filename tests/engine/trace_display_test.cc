@@ -29,7 +29,9 @@ TEST(TraceDisplay, ShowsRegistersCutTo54AndSignedNumbers) {
 TEST(TraceDisplay, CommandLineOfMoreThan80BytesShowsIts79First) {
   for (std::size_t total : {80u, 81u}) {
     Rig rig;
-    std::string line = "P" + std::string(total - 3, 'x') + "\r\n";
+    std::string line(total - 2, 'x');
+    line[0] = 'P';
+    line.append("\r\n");
     rig.set_line(line);
     rig.keyboard.type("\r");
     ASSERT_TRUE(show_trace(rig.st).proceeds());
