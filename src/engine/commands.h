@@ -2,6 +2,8 @@
 // from `st.instr` and tells the loop how to go on.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/interpreter.h"
 #include "engine/outcome.h"
 
@@ -23,5 +25,12 @@ Outcome cmd_record_write(Interpreter& st);    // R
 Outcome cmd_receive(Interpreter& st);         // V
 Outcome cmd_wait(Interpreter& st);            // W
 Outcome cmd_transmit(Interpreter& st);        // X
+
+}  // namespace zqt
+
+namespace zqt {
+
+// The milliseconds a wait command line asks for.
+std::uint32_t wait_duration_ms(const char* line);
 
 }  // namespace zqt

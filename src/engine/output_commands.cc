@@ -1,11 +1,79 @@
-// Not built yet: these letters take the unknown-command path.
+// The print, beep and wait commands.
+#include <cstring>
+
 #include "engine/commands.h"
-#include "engine/dispatch.h"
+#include "engine/console_out.h"
+#include "engine/fix_control.h"
+#include "values/alpha_eval.h"
+#include "values/numeric_eval.h"
+#include "values/operand.h"
 
 namespace zqt {
+namespace {
 
-Outcome cmd_print(Interpreter& st) { return unknown_command(st); }
-Outcome cmd_beep(Interpreter& st) { return unknown_command(st); }
-Outcome cmd_wait(Interpreter& st) { return unknown_command(st); }
+constexpr std::uint32_t kLowToneHz = 600;
+constexpr std::uint32_t kHighToneHz = 1200;
+constexpr std::uint32_t kToneMs = 100;
+constexpr std::uint32_t kDefaultWaitMs = 1000;
+constexpr std::uint32_t kLongestWaitMs = 4294967295u;
+
+// The operand of "P" runs to the first CR, LF or ":"; trailing blanks go.
+void print_operand(const char* line, char (&operand)[kInstrSize]) {
+  std::size_t n = 0;
+  for (const char* p = line + 1; *p != '\0' && *p != '\r' && *p != '\n' && *p != ':'; ++p) operand[n++] = *p;
+  operand[n] = '\0';
+  DeleteSpace(operand);
+}
+
+}  // namespace
+
+// The milliseconds a "W" line waits: its digits in seconds, else one second.
+std::uint32_t wait_duration_ms(const char* line) {
+  const char* p = line + 1;
+  if (!is_digit(*p)) return kDefaultWaitMs;
+  std::uint64_t seconds = 0;
+  for (; is_digit(*p); ++p) {
+    seconds = seconds * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (seconds * 1000 > kLongestWaitMs) return kLongestWaitMs;
+  }
+  return static_cast<std::uint32_t>(seconds * 1000);
+}
+
+Outcome cmd_print(Interpreter& st) {
+  char operand[kInstrSize];
+  print_operand(st.line(), operand);
+  switch (FindType(operand)) {
+    case ValueType::kNumeric: {
+      std::int32_t hold = 0;
+      const std::int32_t* value = GetAddrNum(st, operand, hold);
+      if (value == nullptr) return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      outf(st, "%ld", static_cast<long>(*value));
+      break;
+    }
+    case ValueType::kAlpha: {
+      ResultBlock block;
+      char* value = GetAddr(st, operand, block);
+      if (value == nullptr) return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      out(st, FixControl(value));
+      break;
+    }
+    case ValueType::kNone:
+      break;
+  }
+  flush(st);
+  return Outcome::next();
+}
+
+Outcome cmd_beep(Interpreter& st) {
+  for (const char* p = st.line() + 1; *p == '0' || *p == '1'; ++p) {
+    st.platform.speaker.beep(*p == '0' ? kLowToneHz : kHighToneHz, kToneMs);
+  }
+  return Outcome::next();
+}
+
+Outcome cmd_wait(Interpreter& st) {
+  st.platform.clock.sleep_ms(wait_duration_ms(st.line()));
+  return Outcome::next();
+}
 
 }  // namespace zqt

@@ -1,9 +1,113 @@
-// Not built yet: these letters take the unknown-command path.
+// The open file command: "O" letter "(" count "," length ")" opens or creates
+// {ZQT-letter}.ZQB; "O" letter "\"" name "\"" "(" count "," length ")" opens or
+// creates the named file.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "engine/commands.h"
-#include "engine/dispatch.h"
+#include "engine/console_out.h"
 
 namespace zqt {
+namespace {
 
-Outcome cmd_open(Interpreter& st) { return unknown_command(st); }
+struct OpenForm {
+  enum class Kind { kNothing, kShort, kNamed, kError };
+  Kind kind = Kind::kNothing;
+  int index = -1;  // record file index
+  std::string name;
+  std::int64_t count = 0;
+  std::int64_t length = 0;
+};
+
+// atoi-style: blanks, an optional sign, then digits (none give 0).
+std::int64_t read_number(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::int64_t value = 0;
+  while (p < end && *p >= '0' && *p <= '9' && value <= INT32_MAX) value = value * 10 + (*p++ - '0');
+  return negative ? -value : value;
+}
+
+// Reads "count , length )" from `p`; false when the "," or ")" is missing.
+bool read_sizes(const char* p, OpenForm& form) {
+  const char* comma = std::strchr(p, ',');
+  if (comma == nullptr) return false;
+  const char* close = std::strchr(comma + 1, ')');
+  if (close == nullptr) return false;
+  form.count = read_number(p, comma);
+  form.length = read_number(comma + 1, close);
+  return true;
+}
+
+OpenForm parse_open(const char* line) {
+  OpenForm form;
+  char letter = line[1];
+  if (letter == '\0') return form;
+  char selector = line[2];
+  if (selector != '(' && selector != '"') return form;
+  form.index = record_index(letter);
+  form.kind = OpenForm::Kind::kError;
+  if (form.index < 0) return form;
+  const char* sizes = nullptr;
+  if (selector == '(') {
+    char name[16];
+    std::snprintf(name, sizeof name, "{ZQT-%c}.ZQB", letter);
+    form.name = name;
+    sizes = line + 3;
+  } else {
+    const char* close = std::strchr(line + 3, '"');
+    if (close == nullptr) return form;
+    form.name.assign(line + 3, close);
+    sizes = close + 1;
+    if (*sizes != '\0') ++sizes;  // the character after the name, normally "("
+  }
+  if (!read_sizes(sizes, form) || form.count < 0 || form.length < 0 || form.count > UINT32_MAX ||
+      form.length > UINT32_MAX || form.name.empty())
+    return form;
+  form.kind = selector == '(' ? OpenForm::Kind::kShort : OpenForm::Kind::kNamed;
+  return form;
+}
+
+// A new file starts as `count` records of zero bytes.
+bool pre_fill(Files& files, Files::Handle handle, std::uint64_t bytes) {
+  static const char kZeros[65536] = {};
+  for (std::uint64_t offset = 0; offset < bytes;) {
+    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, bytes - offset));
+    if (files.write_at(handle, kZeros, chunk, offset) != static_cast<std::int64_t>(chunk)) return false;
+    offset += chunk;
+  }
+  return true;
+}
+
+}  // namespace
+
+Outcome cmd_open(Interpreter& st) {
+  OpenForm form = parse_open(st.line());
+  if (form.kind == OpenForm::Kind::kNothing) return Outcome::next();
+  Outcome failed = Outcome::abort(format("File Create Error %s - aborting", st.line()));
+  if (form.kind == OpenForm::Kind::kError) return failed;
+
+  Files& files = st.platform.files;
+  bool created = false;
+  Files::Handle handle = files.open_or_create(form.name.c_str(), created);
+  if (handle == Files::kNoHandle) return failed;
+  RecordFile& file = st.records[static_cast<std::size_t>(form.index)];
+  if (file.is_open()) files.close(file.handle);
+  file.file_name = form.name;
+  file.handle = handle;
+  file.created = created;
+  file.num_rec = static_cast<std::uint32_t>(form.count);
+  file.rec_len = static_cast<std::uint32_t>(form.length);
+  file.rec_data.assign(file.rec_len, '\0');
+  if (form.kind == OpenForm::Kind::kShort) {
+    file.rec_pos = 0;
+    if (created && !pre_fill(files, handle, static_cast<std::uint64_t>(form.count) * form.length)) return failed;
+  }
+  return Outcome::next();
+}
 
 }  // namespace zqt
