@@ -39,12 +39,14 @@ TransmitRequest parse_transmit(const char* line) {
 
 Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
   if (request.sets_port) st.tx_port = kPortName;
-  if (!request.has_comma) return Outcome::abort(format("Transmit Syntax Error - %s - Aborting\r\n", st.line()));
+  if (!request.has_comma)
+    return Outcome::abort(format("Transmit Syntax Error - %s - Aborting\r\n", st.line()));
   // Numbers are never sent; neither is an operand that is none at all.
   if (FindType(request.operand.data()) != ValueType::kAlpha) return invalid_type(st);
   ResultBlock block{};
   const char* text = GetAddr(st, request.operand.data(), block);
-  if (text == nullptr) return abort_unless_exiting(st, format("Invalid Transmit type - %s - Aborting", st.line()));
+  if (text == nullptr)
+    return abort_unless_exiting(st, format("Invalid Transmit type - %s - Aborting", st.line()));
 
   Serial& serial = st.platform.serial;
   // Until a transmit command names the port there is none to use.

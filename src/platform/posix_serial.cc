@@ -192,7 +192,8 @@ bool PosixSerial::open(const char* port) {
   int fd = open_terminal(port);
   if (fd < 0) return false;
   if (!lock_device(fd, LOCK_SH)) {
-    notice(port, errno == EWOULDBLOCK ? "locked by another process" : "cannot lock", errno == EWOULDBLOCK ? 0 : errno);
+    notice(port, errno == EWOULDBLOCK ? "locked by another process" : "cannot lock",
+           errno == EWOULDBLOCK ? 0 : errno);
     (void)::close(fd);
     return false;
   }
