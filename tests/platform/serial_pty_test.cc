@@ -79,10 +79,13 @@ TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingAndNothingOpen
 TEST_F(PosixSerialOnPty, SettingsTheDeviceCannotCarryFailTheConfiguration) {
   // A pseudo-terminal carries 8 bits without parity: the read-back (or the
   // device itself) refuses even parity. Unknown letters fail before any open.
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(configure('E', 2), 1);
   set_line_4800();
   EXPECT_EQ(configure('X'), 1);
   EXPECT_EQ(configure('N', 3), 1);
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("unsupported line settings"), std::string::npos) << told;
   termios t = pty.line();
   EXPECT_EQ(cfgetospeed(&t), speed_t(B4800)) << "a refused setting changes nothing";
 }
