@@ -121,11 +121,12 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
   for (;;) {
     if (port && take_device_bytes(st, last)) quiet_cycles = 0;
     if (options.keyboard) {
-      if (!st.keystrokes.loaded && platform.keyboard.key_waiting()) {
-        input_ended = take_keystrokes(st, options.echo, last) == KeysResult::kInputEnded;
-        if (input_ended) break;
-      } else if (st.keystrokes.loaded) {
+      // Keystrokes stay unread while a keystroke script is loaded.
+      if (st.keystrokes.loaded) {
         take_script_entry(st, last);
+      } else if (take_keystrokes(st, options.echo, last) == KeysResult::kInputEnded) {
+        input_ended = true;
+        break;
       }
     }
     platform.clock.sleep_ms(kReceiveCycleMs);
