@@ -38,13 +38,13 @@ TEST(ReceiveOnPty, HangUpWhileWaitingKeepsTheCycle) {
   ASSERT_TRUE(pty.ok());
   ProgramRun run("XM,\"R\"\r\nV2\r\nE\r\n", pty.path());
   ASSERT_EQ(pty.receive(1), "R");
-  // Wait until the receive holds the port.
+  // Wait until the receive holds the port: seen open twice, 20 ms apart
+  // (the configuration before it opens and closes the port at once).
   auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    testing::OtherHolder probe(pty.path(), LOCK_EX);
-    if (!probe.locked()) break;
+  for (int seen = 0; seen < 2;) {
+    seen = run.holds(pty.path()) ? seen + 1 : 0;
     ASSERT_LT(seconds_since(start), 5.0) << "the receive never opened the port";
-    ::poll(nullptr, 0, 5);
+    ::poll(nullptr, 0, 20);
   }
   pty.close_master();
   long before = run.cpu_ticks();

@@ -103,6 +103,17 @@ class ProgramRun {
 
   bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
+  // Whether the program has `path` open, looked up without disturbing it.
+  bool holds(const std::string& path) const {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+      std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+      if (!error && target == path) return true;
+    }
+    return false;
+  }
+
   // User and system CPU time the program has used so far, in clock ticks.
   long cpu_ticks() const {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
