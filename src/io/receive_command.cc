@@ -1,9 +1,145 @@
-// Not built yet: these letters take the unknown-command path.
 #include "engine/commands.h"
-#include "engine/dispatch.h"
+#include "engine/console_out.h"
+#include "io/function_keys.h"
+#include "io/keystroke_script.h"
+#include "io/serial_commands.h"
 
 namespace zqt {
+namespace {
 
-Outcome cmd_receive(Interpreter& st) { return unknown_command(st); }
+constexpr char kBackspace = 8;
+
+// What one cycle's operator step ended with.
+enum class KeysResult { kTaken, kInputEnded };
+
+// Takes every byte waiting on the port. Returns whether any came.
+bool take_device_bytes(Interpreter& st, char& last) {
+  Serial& serial = st.platform.serial;
+  bool any = false;
+  while (serial.receive_count() > 0) {
+    int byte = serial.read_byte();
+    if (byte < 0) break;  // the device failed: nothing more this cycle
+    any = true;
+    char c = static_cast<char>(byte);
+    last = c;
+    if (c != '\r') (void)append_char(st.regs.str[0], c);
+  }
+  return any;
+}
+
+// Takes every keystroke waiting, as the accept command would, except that
+// CR ends nothing here by itself: the cycle's last character decides.
+KeysResult take_keystrokes(Interpreter& st, bool echo, char& last) {
+  Keyboard& keyboard = st.platform.keyboard;
+  StrRegister& reg = st.regs.str[0];
+  while (keyboard.key_waiting()) {
+    int key = keyboard.get_key();
+    if (key == Keyboard::kInputEnded) return KeysResult::kInputEnded;
+    if (key == 0) {
+      int scan = keyboard.get_key();
+      if (scan == Keyboard::kInputEnded) return KeysResult::kInputEnded;
+      const char* text = function_key_text(scan);
+      if (text != nullptr) {
+        append_text(reg, text);
+        last = '\r';
+      } else {
+        last = '\0';
+      }
+      continue;
+    }
+    char c = static_cast<char>(key);
+    last = c;
+    if (c == '\r') continue;
+    if (c == kBackspace) {
+      std::size_t len = text_length(reg);
+      if (len == 0) continue;
+      reg[len - 1] = '\0';
+      if (echo) {
+        outf(st, "%c %c", kBackspace, kBackspace);
+        flush(st);
+      }
+      continue;
+    }
+    // A keystroke that no longer fits $0 is dropped unseen.
+    if (append_char(reg, c) && echo) {
+      out(st, c);
+      flush(st);
+    }
+  }
+  return KeysResult::kTaken;
+}
+
+void take_script_entry(Interpreter& st, char& last) {
+  KeystrokeEntry entry;
+  take_keystroke_entry(st.keystrokes, entry);
+  append_text(st.regs.str[0], entry.data());
+  out(st, entry.data());
+  flush(st);
+  last = '\r';
+}
+
+}  // namespace
+
+ReceiveOptions parse_receive(const char* line) {
+  ReceiveOptions options;
+  for (const char* p = line + 1; *p != '\0' && *p != ' ' && *p != '\r' && *p != '\n'; ++p) {
+    switch (*p) {
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+        options.port = true;
+        break;
+      case 'B':
+        options.beep = true;
+        break;
+      case 'D':
+        options.echo = true;
+        break;
+      case 'K':
+        options.keyboard = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return options;
+}
+
+Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
+  Platform& platform = st.platform;
+  bool port = options.port;
+  if (port) {
+    (void)platform.serial.configure(kPortName, kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
+    port = platform.serial.open(kPortName);
+  }
+  // Cycles without device data, the cycle that last found some counted as
+  // the first.
+  std::uint32_t quiet_cycles = 0;
+  char last = ' ';
+  bool input_ended = false;
+  for (;;) {
+    if (port && take_device_bytes(st, last)) quiet_cycles = 0;
+    if (options.keyboard) {
+      // Keystrokes stay unread while a keystroke script is loaded.
+      if (st.keystrokes.loaded) {
+        take_script_entry(st, last);
+      } else if (take_keystrokes(st, options.echo, last) == KeysResult::kInputEnded) {
+        input_ended = true;
+        break;
+      }
+    }
+    platform.clock.sleep_ms(kReceiveCycleMs);
+    if (!options.keyboard) ++quiet_cycles;
+    if (last == '\r' || quiet_cycles >= kReceiveTimeoutCycles) break;
+  }
+  if (quiet_cycles >= kReceiveTimeoutCycles) st.regs.str[0][0] = '\0';
+  if (port) platform.serial.close();
+  if (input_ended) return Outcome::input_ended();
+  if (options.beep) platform.speaker.beep(kReceiveBeepHz, kReceiveBeepMs);
+  return Outcome::next();
+}
+
+Outcome cmd_receive(Interpreter& st) { return run_receive(st, parse_receive(st.line())); }
 
 }  // namespace zqt

@@ -1,21 +1,266 @@
 #include "platform/posix_serial.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/serial_settings.h"
+
 namespace zqt {
 namespace {
 
-// Provisional: no port can be configured or opened.
-class NoSerial final : public Serial {
+// A write gives up on what has not gone out within 0.21 s.
+constexpr int kWriteTimeoutMs = 210;
+constexpr std::size_t kPathSize = 4096;
+constexpr std::size_t kNoticeSize = kPathSize + 256;
+
+std::int64_t monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int open_device(const char* path) {
+  for (;;) {
+    int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+bool lock_device(int fd, int how) {
+  for (;;) {
+    if (::flock(fd, how | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+void unlock_and_close(int fd) {
+  int saved = errno;
+  (void)::flock(fd, LOCK_UN);
+  (void)::close(fd);
+  errno = saved;
+}
+
+bool set_mode(int fd, const termios& mode) {
+  for (;;) {
+    if (::tcsetattr(fd, TCSANOW, &mode) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+class PosixSerial final : public Serial {
  public:
-  int configure(const char*, std::uint32_t, char, std::uint16_t, std::uint16_t) override { return 1; }
-  bool open(const char*) override { return false; }
-  int receive_count() override { return 0; }
-  int read_byte() override { return -1; }
-  void write(const char*, std::size_t) override {}
-  void close() override {}
+  ~PosixSerial() override { close(); }
+
+  int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                std::uint16_t stop_bits) override;
+  bool open(const char* port) override;
+  int receive_count() override;
+  int read_byte() override;
+  void write(const char* bytes, std::size_t count) override;
+  void close() override;
+
+ private:
+  // The device path of a port name, into path_.
+  bool resolve(const char* port);
+  // Opens path_ and checks that it is a terminal; -1 (told) when not.
+  int open_terminal(const char* port);
+  // Tells a failure on stderr, unless it repeats the previous notice word
+  // for word (a script that polls a missing port would otherwise fill the
+  // operator's screen). `err` 0 adds no reason.
+  void notice(const char* port, const char* what, int err);
+  // Takes the exclusive lock, applies the settings to an open device, reads
+  // them back and raises DTR and RTS.
+  bool apply(int fd, const char* port, const LineSettings& settings);
+
+  int fd_ = -1;
+  char path_[kPathSize] = "";
+  // Bytes read ahead from the device, handed out one at a time.
+  unsigned char in_[256];
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  char last_notice_[kNoticeSize] = "";
 };
+
+bool PosixSerial::resolve(const char* port) {
+  char variable[64];
+  const char* chosen = nullptr;
+  if (serial_device_variable(port, variable, sizeof variable)) chosen = std::getenv(variable);
+  if (serial_device_path(port, chosen, path_, sizeof path_)) return true;
+  path_[0] = '\0';
+  notice(port, "no device for this port name", 0);
+  return false;
+}
+
+void PosixSerial::notice(const char* port, const char* what, int err) {
+  char text[kNoticeSize];
+  if (err != 0) {
+    std::snprintf(text, sizeof text, "zqt: %s (%s): %s: %s\n", port, path_, what, std::strerror(err));
+  } else {
+    std::snprintf(text, sizeof text, "zqt: %s (%s): %s\n", port, path_, what);
+  }
+  if (std::strcmp(text, last_notice_) == 0) return;
+  std::memcpy(last_notice_, text, sizeof text);
+  std::fputs(text, stderr);
+}
+
+int PosixSerial::open_terminal(const char* port) {
+  int fd = open_device(path_);
+  if (fd < 0) {
+    notice(port, "cannot open", errno);
+    return -1;
+  }
+  if (!::isatty(fd)) {
+    notice(port, "not a terminal device", errno);
+    (void)::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) {
+  if (!lock_device(fd, LOCK_EX)) {
+    if (errno == EWOULDBLOCK) {
+      notice(port, "locked by another process, line settings not changed", 0);
+    } else {
+      notice(port, "cannot lock", errno);
+    }
+    return false;
+  }
+  termios present{};
+  termios wanted{};
+  if (::tcgetattr(fd, &present) != 0) {
+    notice(port, "cannot read the line settings", errno);
+    return false;
+  }
+  if (!build_termios(settings, present, wanted)) {
+    notice(port, "unsupported line settings", 0);
+    return false;
+  }
+  if (!set_mode(fd, wanted)) {
+    notice(port, "cannot set the line settings", errno);
+    return false;
+  }
+  termios read_back{};
+  if (::tcgetattr(fd, &read_back) != 0 || !termios_took(wanted, read_back)) {
+    notice(port, "the device did not take the line settings", 0);
+    return false;
+  }
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  for (;;) {
+    if (::ioctl(fd, TIOCMBIS, &lines) == 0) break;
+    if (errno == EINTR) continue;
+    // A device without modem-control lines (a pseudo-terminal, some USB
+    // adapters) has nothing to raise.
+    if (errno == ENOTTY || errno == EINVAL) break;
+    notice(port, "cannot raise DTR and RTS", errno);
+    return false;
+  }
+  return true;
+}
+
+int PosixSerial::configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                           std::uint16_t stop_bits) {
+  if (!resolve(port)) return 1;
+  const LineSettings settings{bitrate, parity, data_bits, stop_bits};
+  termios scratch{};
+  if (!build_termios(settings, termios{}, scratch)) {
+    notice(port, "unsupported line settings", 0);
+    return 1;
+  }
+  int fd = open_terminal(port);
+  if (fd < 0) return 1;
+  bool ok = apply(fd, port, settings);
+  unlock_and_close(fd);
+  if (ok) last_notice_[0] = '\0';
+  return ok ? 0 : 1;
+}
+
+bool PosixSerial::open(const char* port) {
+  close();
+  if (!resolve(port)) return false;
+  int fd = open_terminal(port);
+  if (fd < 0) return false;
+  if (!lock_device(fd, LOCK_SH)) {
+    notice(port, errno == EWOULDBLOCK ? "locked by another process" : "cannot lock",
+           errno == EWOULDBLOCK ? 0 : errno);
+    (void)::close(fd);
+    return false;
+  }
+  // Modem-status lines are never waited for, even when the port was not
+  // configured by this program.
+  termios mode{};
+  if (::tcgetattr(fd, &mode) == 0 && (mode.c_cflag & CLOCAL) == 0) {
+    mode.c_cflag |= CLOCAL;
+    (void)set_mode(fd, mode);
+  }
+  fd_ = fd;
+  in_pos_ = in_len_ = 0;
+  return true;
+}
+
+int PosixSerial::receive_count() {
+  if (fd_ < 0) return 0;
+  if (in_pos_ < in_len_) return static_cast<int>(in_len_ - in_pos_);
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return waiting;
+}
+
+int PosixSerial::read_byte() {
+  if (fd_ < 0) return -1;
+  if (in_pos_ == in_len_) {
+    ssize_t n;
+    do {
+      n = ::read(fd_, in_, sizeof in_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return -1;
+    in_pos_ = 0;
+    in_len_ = static_cast<std::size_t>(n);
+  }
+  return in_[in_pos_++];
+}
+
+void PosixSerial::write(const char* bytes, std::size_t count) {
+  if (fd_ < 0) return;
+  const std::int64_t deadline = monotonic_ms() + kWriteTimeoutMs;
+  while (count > 0) {
+    ssize_t n = ::write(fd_, bytes, count);
+    if (n > 0) {
+      bytes += n;
+      count -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;  // the device is gone
+    std::int64_t left = deadline - monotonic_ms();
+    if (left <= 0) return;
+    pollfd p{fd_, POLLOUT, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready == 0) return;
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+  }
+}
+
+void PosixSerial::close() {
+  if (fd_ < 0) return;
+  unlock_and_close(fd_);
+  fd_ = -1;
+  in_pos_ = in_len_ = 0;
+}
 
 }  // namespace
 
-std::unique_ptr<Serial> make_posix_serial() { return std::make_unique<NoSerial>(); }
+std::unique_ptr<Serial> make_posix_serial() { return std::make_unique<PosixSerial>(); }
 
 }  // namespace zqt

@@ -1,4 +1,13 @@
 // The serial port on a POSIX terminal device.
+//
+// The port name "COM2" is the device named by the environment variable
+// ZQT_COM2, or /dev/ttyS1 when that is unset or empty. Every open is
+// non-blocking and never makes the device the controlling terminal, so no
+// open waits for carrier and a hang-up on the line cannot stop the program.
+// Access is arbitrated with flock: configuring takes an exclusive lock,
+// working with the port a shared one, and a lock that cannot be had at once
+// means the port is not available. Failures are told on stderr, naming the
+// device and the system's reason.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,199 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/posix_serial.h"
+#include "platform/serial_pty_harness.h"
+
+namespace zqt {
+namespace {
+
+using testing::OtherHolder;
+using testing::PtyPair;
+using testing::seconds_since;
+
+int open_descriptors() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (::readdir(dir) != nullptr) ++count;
+  ::closedir(dir);
+  return count;
+}
+
+class PosixSerialOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    pty.choose_as_port();
+  }
+  int configure(char parity = 'N', std::uint16_t stop_bits = 1) {
+    return serial->configure("COM2", 9600, parity, 8, stop_bits);
+  }
+  // Puts the line into a mode that the program's settings would change.
+  void set_line_4800() {
+    termios t = pty.line();
+    cfsetispeed(&t, B4800);
+    cfsetospeed(&t, B4800);
+    t.c_iflag &= ~tcflag_t(IXON | IXOFF);
+    ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &t), 0);
+  }
+  std::string received_by_program() {
+    std::string got;
+    while (serial->receive_count() > 0) {
+      int c = serial->read_byte();
+      if (c < 0) break;
+      got += static_cast<char>(c);
+    }
+    return got;
+  }
+
+  PtyPair pty;
+  std::unique_ptr<Serial> serial = make_posix_serial();
+};
+
+TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingAndNothingOpen) {
+  set_line_4800();
+  int before = open_descriptors();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(configure(), 0) << "round " << round;
+    EXPECT_EQ(open_descriptors(), before) << "round " << round;
+    termios t = pty.line();
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    EXPECT_EQ(cfgetispeed(&t), speed_t(B9600));
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD | HUPCL),
+              tcflag_t(CS8 | CLOCAL | CREAD));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP), tcflag_t(IXON | IXOFF));
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cc[VSTART], 0x11);
+    EXPECT_EQ(t.c_cc[VSTOP], 0x13);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 30);
+  }
+}
+
+TEST_F(PosixSerialOnPty, SettingsTheDeviceCannotCarryFailTheConfiguration) {
+  // A pseudo-terminal carries 8 bits without parity: the read-back (or the
+  // device itself) refuses even parity. Unknown letters fail before any open.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(configure('E', 2), 1);
+  set_line_4800();
+  EXPECT_EQ(configure('X'), 1);
+  EXPECT_EQ(configure('N', 3), 1);
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("unsupported line settings"), std::string::npos) << told;
+  termios t = pty.line();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B4800)) << "a refused setting changes nothing";
+}
+
+TEST_F(PosixSerialOnPty, DevicesThatCannotServe) {
+  struct Case {
+    const char* path;
+    const char* told;
+  } cases[] = {
+      {"/nonexistent/zqt-port", "(/nonexistent/zqt-port): cannot open: No such file or directory"},
+      {"/dev/null", "(/dev/null): not a terminal device"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("ZQT_COM2", c.path, 1);
+    std::unique_ptr<Serial> fresh = make_posix_serial();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(fresh->configure("COM2", 9600, 'N', 8, 1), 1) << c.path;
+    EXPECT_FALSE(fresh->open("COM2")) << c.path;
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(std::string("zqt: COM2 ") + c.told), std::string::npos) << told;
+    EXPECT_EQ(told.find('\n'), told.size() - 1) << "a repeated failure is told once: " << told;
+  }
+}
+
+TEST_F(PosixSerialOnPty, SharedHolderBlocksConfigurationButNotUse) {
+  set_line_4800();
+  OtherHolder other(pty.path(), LOCK_SH);
+  ASSERT_TRUE(other.locked());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(configure(), 1);
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
+  termios t = pty.line();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B4800)) << "the settings stay as they were";
+
+  ASSERT_TRUE(serial->open("COM2"));
+  serial->write("ABC", 3);
+  serial->close();
+  EXPECT_EQ(pty.receive(3), "ABC");
+}
+
+TEST_F(PosixSerialOnPty, ExclusiveHolderMakesThePortUnavailableAtOnce) {
+  auto start = std::chrono::steady_clock::now();
+  {
+    OtherHolder other(pty.path(), LOCK_EX);
+    ASSERT_TRUE(other.locked());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(configure(), 1);
+    EXPECT_FALSE(serial->open("COM2"));
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
+  }
+  EXPECT_LT(seconds_since(start), 2.0) << "a held lock is never waited for";
+  EXPECT_TRUE(serial->open("COM2")) << "available again once the holder let go";
+}
+
+TEST_F(PosixSerialOnPty, CloseReleasesTheLock) {
+  ASSERT_TRUE(serial->open("COM2"));
+  {
+    OtherHolder excluded(pty.path(), LOCK_EX);
+    EXPECT_FALSE(excluded.locked());
+  }
+  serial->close();
+  OtherHolder alone(pty.path(), LOCK_EX);
+  EXPECT_TRUE(alone.locked());
+}
+
+TEST_F(PosixSerialOnPty, BytesWaitingBeforeTheOpenAreReceivedInOrder) {
+  ASSERT_EQ(configure(), 0);
+  pty.send(std::string("OK\r\n\0\xff", 6));
+  // The device side's bytes reach the line discipline without delay, but
+  // give them the chance before asking.
+  pollfd p{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  ASSERT_TRUE(serial->open("COM2"));
+  EXPECT_EQ(received_by_program(), std::string("OK\r\n\0\xff", 6));
+  EXPECT_EQ(serial->receive_count(), 0);
+  EXPECT_EQ(serial->read_byte(), -1) << "a read with nothing there does not wait";
+  serial->close();
+}
+
+TEST_F(PosixSerialOnPty, WriteGivesUpWhenTheDeviceHoldsTheLineWithXoff) {
+  ASSERT_EQ(configure(), 0);
+  ASSERT_TRUE(serial->open("COM2"));
+  pty.send("\x13");
+  pollfd p{pty.slave(), POLLIN, 0};
+  (void)::poll(&p, 1, 200);  // let the line discipline see the XOFF
+  const std::string block(256 * 1024, 'x');
+  auto start = std::chrono::steady_clock::now();
+  serial->write(block.data(), block.size());
+  EXPECT_LT(seconds_since(start), 3.0);
+  pty.send("\x11");
+  serial->close();
+  std::string got = pty.receive(block.size(), 200);
+  EXPECT_LT(got.size(), block.size()) << "what did not go out in time is dropped";
+}
+
+TEST_F(PosixSerialOnPty, HangUpReadsAsSilenceAndWritesDoNotHang) {
+  ASSERT_EQ(configure(), 0);
+  ASSERT_TRUE(serial->open("COM2"));
+  pty.close_master();
+  EXPECT_EQ(serial->receive_count(), 0);
+  EXPECT_EQ(serial->read_byte(), -1);
+  auto start = std::chrono::steady_clock::now();
+  serial->write("AT\r", 3);
+  EXPECT_LT(seconds_since(start), 2.0);
+  serial->close();
+}
+
+}  // namespace
+}  // namespace zqt
