@@ -19,16 +19,21 @@ namespace {
 constexpr std::size_t kZeroChunk = 65536;
 const char kZeros[kZeroChunk] = {};
 
-Outcome file_not_open(Interpreter& st) { return Outcome::abort(format("File not open - %s - Aborting", st.line())); }
+Outcome file_not_open(Interpreter& st) {
+  return Outcome::abort(format("File not open - %s - Aborting", st.line()));
+}
 
-Outcome syntax_error(Interpreter& st) { return Outcome::abort(format("Syntax Error %s - aborting", st.line())); }
+Outcome syntax_error(Interpreter& st) {
+  return Outcome::abort(format("Syntax Error %s - aborting", st.line()));
+}
 
 // Makes records `from` .. NumRec-1 zero records: as many bytes as one write
 // per record would put there, in few large writes.
 void clear_records(Files& files, RecordFile& file, std::int32_t from) {
   std::fill(file.rec_data.begin(), file.rec_data.end(), '\0');
   std::uint64_t offset = record_offset(file, from);
-  std::uint64_t bytes = static_cast<std::uint64_t>(file.num_rec - static_cast<std::uint32_t>(from)) * file.rec_len;
+  std::uint64_t bytes =
+      static_cast<std::uint64_t>(file.num_rec - static_cast<std::uint32_t>(from)) * file.rec_len;
   while (bytes > 0) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kZeroChunk, bytes));
     files.write_at(file.handle, kZeros, chunk, offset);
@@ -67,7 +72,8 @@ Outcome find_record_location(Interpreter& st) {
   std::int32_t* target = GetAddrNum(st, parsed.left, hold);
   if (target == nullptr) {
     if (st.exit_now) return Outcome::end();
-    return Outcome::short_abort(format("Invalid register in Find record location - %s - Aborting", parsed.left));
+    return Outcome::short_abort(
+        format("Invalid register in Find record location - %s - Aborting", parsed.left));
   }
   if (!is_letter(parsed.right[0])) {
     return Outcome::abort(format("File position Syntax error - %s - Aborting", st.line()));
@@ -111,6 +117,8 @@ Outcome cmd_record_write(Interpreter& st) {
   return Outcome::next();
 }
 
-Outcome cmd_lookup(Interpreter&) { return Outcome::short_abort("Lookup Record command not implemented yet - Aborting"); }
+Outcome cmd_lookup(Interpreter&) {
+  return Outcome::short_abort("Lookup Record command not implemented yet - Aborting");
+}
 
 }  // namespace zqt

@@ -21,7 +21,7 @@ struct PositionLine {
     kNumeric,      // a count value, to be read with GetValue
   };
   Kind kind = Kind::kSyntaxError;
-  int index = -1;                       // record file index
+  int index = -1;                      // record file index
   char value[kPositionTextSize] = {};  // the position value text
 };
 
