@@ -1,11 +1,86 @@
-// Not built yet: these letters take the unknown-command path.
+// The keyboard line input commands: A (accept), N (numeric accept) and
+// I (input append). All three append to $0 and never empty it first.
+#include "io/keyboard_commands.h"
+
+#include <cstring>
+
 #include "engine/commands.h"
-#include "engine/dispatch.h"
+#include "engine/console_out.h"
+#include "io/function_keys.h"
 
 namespace zqt {
+namespace {
 
-Outcome cmd_accept(Interpreter& st) { return unknown_command(st); }
-Outcome cmd_numeric_accept(Interpreter& st) { return unknown_command(st); }
-Outcome cmd_input_append(Interpreter& st) { return unknown_command(st); }
+constexpr int kEnter = '\r';
+constexpr int kBackspace = 8;
+
+bool is_digit(int key) { return key >= '0' && key <= '9'; }
+
+// Reads keystrokes into $0 until Enter or a function key. `digits_only`:
+// every byte but a decimal digit is dropped.
+Outcome accept_line(Interpreter& st, bool digits_only) {
+  StrRegister& reg = st.regs.str[0];
+  for (;;) {
+    int key = read_key(st);
+    if (key == Keyboard::kInputEnded) return Outcome::input_ended();
+    if (key == 0) {
+      int scan_code = read_key(st);
+      if (scan_code == Keyboard::kInputEnded) return Outcome::input_ended();
+      if (const char* text = function_key_text(scan_code)) {
+        append_text(reg, text);  // as much as $0 still holds; not shown
+        return Outcome::next();
+      }
+      continue;  // any other extended key does nothing
+    }
+    if (key == kEnter) return Outcome::next();
+    if (key == kBackspace) {
+      std::size_t len = text_length(reg);
+      if (len == 0) continue;
+      reg[len - 1] = '\0';
+      out(st, "\b \b");
+      flush(st);
+      continue;
+    }
+    if (digits_only && !is_digit(key)) continue;
+    // A full $0 drops the keystroke without echo.
+    if (append_char(reg, static_cast<char>(key))) {
+      out(st, static_cast<char>(key));
+      flush(st);
+    }
+  }
+}
+
+}  // namespace
+
+InputAppend parse_input_append(const char* line) {
+  InputAppend parsed;
+  if (line[0] == '\0' || line[1] != '"') return parsed;
+  parsed.valid = true;
+  parsed.text = line + 2;
+  if (const char* close = std::strchr(parsed.text, '"')) {
+    parsed.length = static_cast<std::size_t>(close - parsed.text);
+    return parsed;
+  }
+  // No closing quote: the rest of the line, without its line end.
+  std::size_t len = std::strlen(parsed.text);
+  if (len > 0 && parsed.text[len - 1] == '\n') --len;
+  if (len > 0 && parsed.text[len - 1] == '\r') --len;
+  parsed.length = len;
+  return parsed;
+}
+
+Outcome cmd_accept(Interpreter& st) { return accept_line(st, false); }
+
+Outcome cmd_numeric_accept(Interpreter& st) { return accept_line(st, true); }
+
+Outcome cmd_input_append(Interpreter& st) {
+  InputAppend parsed = parse_input_append(st.line());
+  if (!parsed.valid) return Outcome::short_abort("I Append command not implemented yet - Aborting");
+  StrRegister& reg = st.regs.str[0];
+  for (std::size_t i = 0; i < parsed.length; ++i) {
+    if (!append_char(reg, parsed.text[i])) break;
+  }
+  return Outcome::next();
+}
 
 }  // namespace zqt

@@ -1,66 +1,133 @@
 #include "platform/posix_keyboard.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_mode.h"
 
 namespace zqt {
 namespace {
 
-// Provisional: plain bytes from standard input. LF and CR LF read as Enter,
-// DEL as Backspace.
-class StdinKeyboard final : public Keyboard {
+// Reads bytes from a descriptor into a small buffer and hands them out as
+// keystrokes: a byte, or an extended key as 0 and then its scan code.
+class FdKeyboard final : public Keyboard {
  public:
+  FdKeyboard(int fd, bool terminal, bool owns_raw_mode)
+      : fd_(fd), terminal_(terminal), owns_raw_mode_(owns_raw_mode) {}
+  ~FdKeyboard() override {
+    if (owns_raw_mode_) restore_terminal_mode();
+  }
+
   int get_key() override {
-    int c = next_byte();
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && peek_byte() == '\n') (void)next_byte();
-      return '\r';
+    if (pending_scan_ >= 0) {
+      int scan_code = pending_scan_;
+      pending_scan_ = -1;
+      return scan_code;
     }
-    if (c == 0x7F) return 8;
-    return c;
+    bool complete = ended_;
+    for (;;) {
+      DecodedKey d = decode_key(buffer_ + begin_, end_ - begin_, complete, state_);
+      if (d.key != kKeyNeedMore) {
+        begin_ += d.used;
+        state_ = d.state;
+        if (d.key >= kKeyExtended) {
+          pending_scan_ = d.key - kKeyExtended;
+          return 0;
+        }
+        if (d.key >= 0) return d.key;
+        // Bytes that make no key.
+        if (ended_ && begin_ == end_ && !state_.in_long_sequence) return kInputEnded;
+        complete = ended_;
+        continue;
+      }
+      // A terminal sends a whole sequence at once: a pause inside one ends it.
+      bool started = begin_ < end_ || state_.in_long_sequence;
+      complete = fill(terminal_ && started ? kSequenceGapMs : -1) != Fill::kGot;
+    }
   }
 
   bool key_waiting() override {
-    if (have_peek_ || ended_) return true;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
+    if (pending_scan_ >= 0 || ended_) return true;
+    for (;;) {
+      if (begin_ < end_) {
+        DecodedKey d = decode_key(buffer_ + begin_, end_ - begin_, false, state_);
+        if (d.key != kKeyNone) return true;  // a key, or a sequence on its way
+        begin_ += d.used;
+        state_ = d.state;
+        continue;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) return false;
+      if (fill(-1) == Fill::kEnded) return true;
+    }
   }
 
  private:
-  int read_byte() {
-    if (ended_) return kInputEnded;
-    unsigned char c;
+  enum class Fill { kGot, kTimedOut, kEnded };
+
+  // Reads what is there (waiting at most `timeout_ms`, or for ever when -1).
+  Fill fill(int timeout_ms) {
+    if (begin_ == end_) begin_ = end_ = 0;
+    if (end_ == sizeof buffer_) {
+      std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == sizeof buffer_) return Fill::kGot;  // a full buffer always holds a key
+    if (timeout_ms >= 0) {
+      pollfd p{fd_, POLLIN, 0};
+      int n;
+      do {
+        n = ::poll(&p, 1, timeout_ms);
+      } while (n < 0 && errno == EINTR);
+      if (n == 0) return Fill::kTimedOut;
+    }
     for (;;) {
-      ssize_t n = ::read(STDIN_FILENO, &c, 1);
-      if (n == 1) return c;
+      ssize_t n = ::read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+      if (n > 0) {
+        end_ += static_cast<std::size_t>(n);
+        return Fill::kGot;
+      }
       if (n < 0 && errno == EINTR) continue;
-      ended_ = true;
-      return kInputEnded;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A non-blocking descriptor: wait until it has a byte.
+        pollfd p{fd_, POLLIN, 0};
+        (void)::poll(&p, 1, -1);
+        continue;
+      }
+      ended_ = true;  // end of file, or the terminal has gone
+      return Fill::kEnded;
     }
-  }
-  int next_byte() {
-    if (have_peek_) {
-      have_peek_ = false;
-      return peek_;
-    }
-    return read_byte();
-  }
-  int peek_byte() {
-    if (!have_peek_) {
-      peek_ = read_byte();
-      have_peek_ = true;
-    }
-    return peek_;
   }
 
+  // Holds more than the longest sequence, so a sequence always fits whole.
+  static constexpr std::size_t kBufferSize = 2 * kMaxSequence;
+
+  int fd_;
+  bool terminal_;
+  bool owns_raw_mode_;
+  unsigned char buffer_[kBufferSize];
+  std::size_t begin_ = 0;  // next byte to decode
+  std::size_t end_ = 0;    // end of the bytes read
+  DecoderState state_;
+  int pending_scan_ = -1;  // the scan code that follows a delivered 0
   bool ended_ = false;
-  bool have_peek_ = false;
-  int peek_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Keyboard> make_stdin_keyboard() { return std::make_unique<StdinKeyboard>(); }
+std::unique_ptr<Keyboard> make_fd_keyboard(int fd, bool terminal) {
+  return std::make_unique<FdKeyboard>(fd, terminal, false);
+}
+
+std::unique_ptr<Keyboard> make_stdin_keyboard() {
+  bool terminal = ::isatty(STDIN_FILENO) != 0;
+  bool raw = terminal && enter_raw_mode(STDIN_FILENO);
+  return std::make_unique<FdKeyboard>(STDIN_FILENO, terminal, raw);
+}
 
 }  // namespace zqt

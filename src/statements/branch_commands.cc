@@ -1,10 +1,95 @@
-// Not built yet: these letters take the unknown-command path.
+#include <cstring>
+
 #include "engine/commands.h"
-#include "engine/dispatch.h"
+#include "engine/console_out.h"
+#include "statements/branch.h"
 
 namespace zqt {
+namespace {
 
-Outcome cmd_branch(Interpreter& st) { return unknown_command(st); }
-Outcome cmd_return(Interpreter& st) { return unknown_command(st); }
+constexpr const char* kBranchMismatch = "Invalid Condition Compare in subroutine - %s - Aborting";
+constexpr const char* kReturnMismatch = "Invalid Condition Compare in return from subroutine - %s - Aborting";
+
+bool ends_label(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
+
+Outcome go_to(Interpreter& st, bool call, std::size_t start) {
+  if (call) {
+    Outcome pushed = push_return_point(st);
+    if (!pushed.proceeds()) return pushed;
+  }
+  st.line_pos = start;
+  return Outcome::next();
+}
+
+}  // namespace
+
+std::optional<std::string_view> FindLineLabel(const char* text) {
+  const char* dot = std::strchr(text, '.');
+  if (dot == nullptr) return std::nullopt;
+  const char* end = dot;
+  while (!ends_label(*end)) ++end;
+  return std::string_view(dot, static_cast<std::size_t>(end - dot));
+}
+
+const std::size_t* GetSubAddr(const LabelTable& labels, std::string_view label) { return labels.find(label); }
+
+void parse_branch_line(const char* line, BranchLine& parsed) {
+  const char* rest = line + 1;
+  const char* end = rest;
+  while (*end != '\0' && *end != '\r' && *end != '\n') ++end;
+  parsed.shown = std::string_view(rest, static_cast<std::size_t>(end - rest));
+  parsed.conditional = *rest != '.';
+  if (parsed.conditional) SplitCondition(rest, parsed.condition);
+  parsed.label = FindLineLabel(rest);
+}
+
+void parse_return_line(const char* line, ReturnLine& parsed) {
+  const char* p = line + 1;
+  while (*p == ' ') ++p;
+  parsed.conditional = !(*p == '\0' || *p == '\r' || *p == '\n' || *p == ':');
+  if (parsed.conditional) SplitCondition(p, parsed.condition);
+}
+
+Outcome push_return_point(Interpreter& st) {
+  if (st.return_stack.capacity() < kReturnStackLimit) st.return_stack.reserve(kReturnStackLimit);
+  if (st.return_stack.size() >= kReturnStackLimit) return Outcome::abort("Out of Stack Space - aborting");
+  st.return_stack.push_back(st.line_pos);
+  return Outcome::next();
+}
+
+Outcome cmd_branch(Interpreter& st) {
+  BranchLine line;
+  parse_branch_line(st.line(), line);
+  bool call = st.instr[0] == 'S';
+  if (!line.conditional) {
+    const std::size_t* start = GetSubAddr(st.labels, *line.label);
+    if (start == nullptr) {
+      return Outcome::abort(format("\r\nInvalid Line Label %.*s not found - aborting",
+                                   static_cast<int>(line.shown.size()), line.shown.data()));
+    }
+    return go_to(st, call, *start);
+  }
+  bool truth = false;
+  Outcome decided = TestCondition(st, line.condition, kBranchMismatch, truth);
+  if (!decided.proceeds() || !truth) return decided;  // false: the label is not looked at
+  if (!line.label) return Outcome::abort(format("Invalid Line Label - %s - Aborting\r\n", st.line()));
+  const std::size_t* start = GetSubAddr(st.labels, *line.label);
+  if (start == nullptr) return Outcome::abort(format("Invalid Subroutine label - %s - Aborting", st.line()));
+  return go_to(st, call, *start);
+}
+
+Outcome cmd_return(Interpreter& st) {
+  ReturnLine line;
+  parse_return_line(st.line(), line);
+  if (line.conditional) {
+    bool truth = false;
+    Outcome decided = TestCondition(st, line.condition, kReturnMismatch, truth);
+    if (!decided.proceeds() || !truth) return decided;
+  }
+  if (st.return_stack.empty()) return Outcome::abort("Stack Space Error - aborting");
+  st.line_pos = st.return_stack.back();
+  st.return_stack.pop_back();
+  return Outcome::next();
+}
 
 }  // namespace zqt

@@ -1,10 +1,181 @@
-// Not built yet: these letters take the unknown-command path.
+#include "statements/define_convert.h"
+
+#include <cstdio>
+#include <cstring>
+
 #include "engine/commands.h"
-#include "engine/dispatch.h"
+#include "engine/console_out.h"
+#include "values/alpha_eval.h"
+#include "values/numeric_eval.h"
+#include "values/operand.h"
 
 namespace zqt {
+namespace {
 
-Outcome cmd_define(Interpreter& st) { return unknown_command(st); }
-Outcome cmd_convert(Interpreter& st) { return unknown_command(st); }
+constexpr std::size_t kConvertDigits = 7;
+constexpr std::int32_t kStatusTooLong = 1;
+constexpr std::int32_t kStatusNotDigit = 2;
+
+const char* skip_blanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+void copy_text(const char* begin, const char* end, char (&to)[kStrRegSize]) {
+  std::size_t n = static_cast<std::size_t>(end - begin);
+  if (n > kStrRegMaxLen) n = kStrRegMaxLen;
+  std::memcpy(to, begin, n);
+  to[n] = '\0';
+  DeleteSpace(to);
+}
+
+// The string register whose own storage `value` is, or nullptr for a value
+// in a result block.
+StrRegister* register_at(Interpreter& st, const char* value) {
+  for (StrRegister& reg : st.regs.str) {
+    if (value == reg.data()) return &reg;
+  }
+  return nullptr;
+}
+
+bool is_plain_register(const char* text) { return text[0] == '$' && is_digit(text[1]) && text[2] == '\0'; }
+
+Outcome invalid_define(Interpreter& st) {
+  return abort_unless_exiting(st, format("\r\n\r\nInvalid Define - %s - Aborting\r\n", st.line()));
+}
+
+Outcome invalid_convert(Interpreter& st) {
+  return abort_unless_exiting(st, format("\r\n\r\nInvalid convert variable  - %s - Aborting\r\n", st.line()));
+}
+
+Outcome define_number(Interpreter& st, const AssignmentLine& line) {
+  std::int32_t target_hold = 0;
+  std::int32_t source_hold = 0;
+  std::int32_t* target = GetAddrNum(st, line.target, target_hold);
+  if (target == nullptr && st.exit_now) return Outcome::end();
+  const std::int32_t* source = GetAddrNum(st, line.source, source_hold);
+  if (target == nullptr || source == nullptr) return invalid_define(st);
+  *target = *source;  // a target that is no register only changes its hold word
+  return Outcome::next();
+}
+
+Outcome define_text(Interpreter& st, const AssignmentLine& line) {
+  ResultBlock target_block;
+  ResultBlock source_block;
+  const char* target = GetAddr(st, line.target, target_block);
+  if (target == nullptr && st.exit_now) return Outcome::end();
+  const char* source = GetAddr(st, line.source, source_block);
+  if (target == nullptr || source == nullptr) return invalid_define(st);
+  if (is_letter(line.target[0])) {
+    PutAddr(st, line.target, source, true);
+    return Outcome::next();
+  }
+  // A register is set through its own storage: a plain register always, one
+  // reached through a suffix only when it holds a text. A literal, a copy or
+  // a concatenation is a value in a block and keeps nothing.
+  StrRegister* reg = register_at(st, target);
+  if (reg != nullptr && (target[0] != '\0' || is_plain_register(line.target))) assign_text(*reg, source);
+  return Outcome::next();
+}
+
+Outcome convert_to_number(Interpreter& st, const AssignmentLine& line) {
+  std::int32_t hold = 0;
+  std::int32_t* target = GetAddrNum(st, line.target, hold);
+  if (target == nullptr && st.exit_now) return Outcome::end();
+  ResultBlock block;
+  const char* source = GetAddr(st, line.source, block);
+  if (target == nullptr || source == nullptr) return invalid_convert(st);
+  TextNumber number = number_from_text(source);
+  st.regs.num[0] |= number.status;
+  *target = number.value;  // with #0 as the target the number replaces the status
+  return Outcome::next();
+}
+
+Outcome convert_to_text(Interpreter& st, const AssignmentLine& line) {
+  std::int32_t hold = 0;
+  const std::int32_t* source = GetAddrNum(st, line.source, hold);
+  if (source == nullptr && st.exit_now) return Outcome::end();
+  ResultBlock block;
+  const char* target = GetAddr(st, line.target, block);
+  if (source == nullptr || target == nullptr) return invalid_convert(st);
+  // Only a register keeps the text; any other target is a copy in a block.
+  StrRegister* reg = register_at(st, target);
+  if (reg != nullptr) {
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(*source));
+    assign_text(*reg, digits);
+  }
+  return Outcome::next();
+}
+
+}  // namespace
+
+bool split_assignment(const char* line, AssignmentLine& parsed) {
+  const char* begin = line + 1;
+  const char* p = begin;
+  while (*p != '\0' && *p != '=') ++p;
+  if (*p != '=') return false;
+  copy_text(begin, p, parsed.target);
+  p = skip_blanks(p + 1);
+  if (*p == '\0') return false;
+  begin = p;
+  while (*p != '\0' && *p != '\r' && *p != '\n' && *p != ':') ++p;
+  copy_text(begin, p, parsed.source);
+  return true;
+}
+
+TextNumber number_from_text(const char* text) {
+  TextNumber result;
+  char digits[kConvertDigits + 1];
+  std::size_t n = ::strnlen(text, kConvertDigits + 1);
+  if (n > kConvertDigits) {
+    result.status |= kStatusTooLong;
+    n = kConvertDigits;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    digits[i] = text[i];
+    if (!is_digit(digits[i])) {
+      digits[i] = ' ';
+      result.status |= kStatusNotDigit;
+    }
+  }
+  digits[n] = '\0';
+  for (const char* p = skip_blanks(digits); is_digit(*p); ++p) result.value = result.value * 10 + (*p - '0');
+  return result;
+}
+
+Outcome cmd_define(Interpreter& st) {
+  AssignmentLine line;
+  if (!split_assignment(st.line(), line)) {
+    return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
+  }
+  ValueType target = FindType(line.target);
+  if (target != FindType(line.source)) {
+    return Outcome::abort(format("Invalid Define Move/Copy - %s - Aborting", st.line()));
+  }
+  switch (target) {
+    case ValueType::kNumeric:
+      return define_number(st, line);
+    case ValueType::kAlpha:
+      return define_text(st, line);
+    case ValueType::kNone:
+      break;
+  }
+  return Outcome::next();
+}
+
+Outcome cmd_convert(Interpreter& st) {
+  AssignmentLine line;
+  if (!split_assignment(st.line(), line)) {
+    return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
+  }
+  ValueType target = FindType(line.target);
+  if (target == FindType(line.source)) {
+    return Outcome::abort(format("Invalid Convert - %s - Aborting", st.line()));
+  }
+  if (target == ValueType::kNone) return Outcome::next();
+  st.regs.num[0] = 0;  // the conversion status, cleared before either operand is read
+  return target == ValueType::kNumeric ? convert_to_number(st, line) : convert_to_text(st, line);
+}
 
 }  // namespace zqt

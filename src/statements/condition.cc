@@ -1,0 +1,172 @@
+#include "statements/condition.h"
+
+#include <cstring>
+
+#include "engine/console_out.h"
+#include "values/alpha_eval.h"
+#include "values/numeric_eval.h"
+#include "values/operand.h"
+
+namespace zqt {
+namespace {
+
+const char* skip_blanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+// Copies [begin, end) into `to`, as much as fits, and ends the text.
+template <std::size_t N>
+void copy_range(const char* begin, const char* end, char (&to)[N]) {
+  std::size_t n = static_cast<std::size_t>(end - begin);
+  if (n > N - 1) n = N - 1;
+  std::memcpy(to, begin, n);
+  to[n] = '\0';
+}
+
+bool is_digit_or_letter(char c) { return is_digit(c) || is_letter(c); }
+
+bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {
+  switch (op) {
+    case CompareOp::kDiffer:
+      return l != r;
+    case CompareOp::kAtLeast:
+      return l >= r;
+    case CompareOp::kEqual:
+      return l == r;
+    case CompareOp::kGreater:
+      return l > r;
+    case CompareOp::kLess:
+      return l < r;
+    case CompareOp::kAtMost:
+      return l <= r;
+    case CompareOp::kNone:
+      break;
+  }
+  return false;
+}
+
+Outcome invalid_operator(const ConditionParts& parts) {
+  return Outcome::abort(format("Invalid Branch Condition - %s - Aborting", parts.op));
+}
+
+Outcome test_numbers(Interpreter& st, const ConditionParts& parts, bool& truth) {
+  std::int32_t left_hold = 0;
+  std::int32_t right_hold = 0;
+  const std::int32_t* left = GetAddrNum(st, parts.left, left_hold);
+  if (left == nullptr && st.exit_now) return Outcome::end();
+  const std::int32_t* right = GetAddrNum(st, parts.right, right_hold);
+  if (right == nullptr && st.exit_now) return Outcome::end();
+  CompareOp op = FindCondition(parts.op);
+  if (op == CompareOp::kNone) return invalid_operator(parts);
+  // A number that cannot be read leaves nothing to compare.
+  if (left == nullptr || right == nullptr) {
+    return Outcome::abort(format("Invalid command - %s - Aborting\r\n", st.line()));
+  }
+  truth = compare_numbers(op, *left, *right);
+  return Outcome::next();
+}
+
+Outcome test_texts(Interpreter& st, const ConditionParts& parts, bool& truth) {
+  ResultBlock left_block;
+  ResultBlock right_block;
+  const char* left = GetAddr(st, parts.left, left_block);
+  if (left == nullptr && st.exit_now) return Outcome::end();
+  const char* right = GetAddr(st, parts.right, right_block);
+  if (left == nullptr || right == nullptr) {
+    return abort_unless_exiting(st, format("Invalid command - %s - Aborting\r\n", st.line()));
+  }
+  bool pattern = has_pattern(right);
+  CompareOp op = FindCondition(parts.op);
+  if (op == CompareOp::kNone) return invalid_operator(parts);
+  if (op == CompareOp::kEqual && pattern) {
+    PatternMatch match = MatchPattern(left, right);
+    if (match == PatternMatch::kInvalid) {
+      return Outcome::abort(format("Invalid branch command - %s - Aborting\r\n", st.line()));
+    }
+    truth = match == PatternMatch::kMatch;
+    return Outcome::next();
+  }
+  // strcmp orders by unsigned bytes, and a beginning before the longer text.
+  int order = std::strcmp(left, right);
+  truth = compare_numbers(op, order, 0);
+  return Outcome::next();
+}
+
+}  // namespace
+
+CompareOp FindCondition(const char* text) {
+  static constexpr struct {
+    const char* text;
+    CompareOp op;
+  } kOperators[] = {
+      {"<>", CompareOp::kDiffer}, {"=>", CompareOp::kAtLeast}, {"=", CompareOp::kEqual},
+      {">", CompareOp::kGreater}, {"<", CompareOp::kLess},     {"<=", CompareOp::kAtMost},
+  };
+  for (const auto& entry : kOperators) {
+    if (std::strcmp(text, entry.text) == 0) return entry.op;
+  }
+  return CompareOp::kNone;
+}
+
+void SplitCondition(const char* text, ConditionParts& parts) {
+  const char* p = skip_blanks(text);
+  const char* begin = p;
+  while (*p != '\0' && !Condition(*p)) ++p;
+  copy_range(begin, p, parts.left);
+
+  p = skip_blanks(p);
+  begin = p;
+  while (Condition(*p)) ++p;
+  const char* run_end = p;
+  while (run_end > begin && run_end[-1] == ' ') --run_end;
+  // However long the run, it is kept whole for the message; only the six
+  // operator texts have a code.
+  copy_range(begin, run_end, parts.op);
+
+  p = skip_blanks(p);
+  begin = p;
+  while (*p != '\0' && *p != '.') ++p;
+  copy_range(begin, p, parts.right);
+}
+
+bool has_pattern(const char* text) { return std::strpbrk(text, "#?@") != nullptr; }
+
+PatternMatch MatchPattern(const char* data, const char* pattern) {
+  for (; *pattern != '\0'; ++pattern, ++data) {
+    char want = *pattern;
+    char have = *data;
+    if (want == '#') {
+      if (!is_digit(have)) return PatternMatch::kNoMatch;
+    } else if (want == '?') {
+      if (!is_digit_or_letter(have)) return PatternMatch::kNoMatch;
+    } else if (want == '@') {
+      return PatternMatch::kNoMatch;
+    } else {
+      if (!is_digit_or_letter(have)) return PatternMatch::kInvalid;
+      if (have != want) return PatternMatch::kNoMatch;
+    }
+  }
+  return PatternMatch::kMatch;
+}
+
+Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format,
+                      bool& truth) {
+  truth = false;
+  ValueType left = FindType(parts.left);
+  ValueType right = FindType(parts.right);
+  if (left != right) return Outcome::abort(format(mismatch_format, st.line()));
+  switch (left) {
+    case ValueType::kNumeric:
+      return test_numbers(st, parts, truth);
+    case ValueType::kAlpha:
+      return test_texts(st, parts, truth);
+    case ValueType::kNone:
+      // Neither side is an operand (as in "G .LOOP", a blank before the
+      // label): the condition is false and the line does nothing.
+      break;
+  }
+  return Outcome::next();
+}
+
+}  // namespace zqt
