@@ -78,7 +78,9 @@ TEST_F(AlphaEval, LongResultsAreCutTo1999Characters) {
 TEST_F(AlphaEval, RecordFieldsInsideAndOutsideTheFile) {
   rig.files.contents["{ZQT-A}.ZQB"] = std::string("ONE\0zzzzzz", 10) + "FULLRECORD" + std::string(10, '\0');
   open("OA(5,10)\r\n");
+  int reads = rig.files.reads;
   EXPECT_EQ(eval("A(0)"), "ONE");
+  EXPECT_EQ(rig.files.reads, reads + 1) << "a record field is one positioned read";
   EXPECT_EQ(eval("A(1)"), "FULLRECORD");  // no NUL: exactly RecLen characters
   EXPECT_EQ(eval("A(2)"), "");
   EXPECT_EQ(eval("A(5)"), "\x1A");
