@@ -52,6 +52,11 @@ TEST(ReceiveOnPty, HangUpWhileWaitingKeepsTheCycle) {
   long used = run.cpu_ticks() - before;
   EXPECT_TRUE(run.running());
   EXPECT_LE(used, ::sysconf(_SC_CLK_TCK) / 10) << "CPU ticks in 0.6 s of waiting";
+
+  // The port is gone: a transmit that follows cannot open it.
+  ProgramRun next("XM,\"X\"\r\nE\r\n", pty.path());
+  ASSERT_TRUE(next.wait(10000));
+  EXPECT_NE(next.out.find("Error Communicating - Aborting"), std::string::npos) << next.out;
 }
 
 }  // namespace

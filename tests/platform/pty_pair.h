@@ -21,6 +21,10 @@ struct PtyPair {
     if (name == nullptr) return;
     slave_name = name;
     slave = ::open(name, O_RDWR | O_NOCTTY);
+    // A program started on the slave gets it as its standard streams, never
+    // these handles themselves.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    if (slave >= 0) ::fcntl(slave, F_SETFD, FD_CLOEXEC);
   }
   ~PtyPair() {
     if (slave >= 0) ::close(slave);

@@ -19,6 +19,10 @@ class PtyPair {
  public:
   PtyPair() {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    // The program under test must not inherit the device side: closing the
+    // master has to hang the line up.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     char name[256];
     if (::ttyname_r(slave_, name, sizeof name) == 0) path_ = name;
   }
