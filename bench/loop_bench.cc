@@ -22,7 +22,9 @@ const std::string kScript =
     "DA(3) = $1 L20\r\n"
     "D#2 = [A(3)] + #1 / 2\r\n"
     "G$1L7 = \"READ###\".LOOP\r\n"
-    "G#1 < " + std::to_string(kIterations) + ".LOOP\r\n"
+    "G#1 < " +
+    std::to_string(kIterations) +
+    ".LOOP\r\n"
     "E\r\n";
 
 void BM_ScriptLines(benchmark::State& state) {

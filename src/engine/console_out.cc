@@ -16,7 +16,8 @@ void outf(Interpreter& st, const char* fmt, ...) {
   int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
   va_end(args);
   if (n < 0) return;
-  std::size_t len = static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1;
+  std::size_t len =
+      static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1;
   st.platform.console.write(buffer, len);
 }
 
@@ -29,7 +30,8 @@ std::string format(const char* fmt, ...) {
   int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
   va_end(args);
   if (n < 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1);
+  return std::string(
+      buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1);
 }
 
 int read_key(Interpreter& st) {

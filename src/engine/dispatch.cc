@@ -19,11 +19,11 @@ struct Entry {
 };
 
 constexpr Entry kCommands[] = {
-    {'A', cmd_accept},  {'B', cmd_beep},          {'C', cmd_convert},        {'D', cmd_define},
-    {'E', cmd_end},     {'G', cmd_branch},        {'H', cmd_file_position},  {'I', cmd_input_append},
-    {'L', cmd_lookup},  {'N', cmd_numeric_accept}, {'O', cmd_open},          {'P', cmd_print},
-    {'Q', cmd_return},  {'R', cmd_record_write},  {'S', cmd_branch},         {'V', cmd_receive},
-    {'W', cmd_wait},    {'X', cmd_transmit},      {'Z', cmd_nothing},        {'.', cmd_nothing},
+    {'A', cmd_accept}, {'B', cmd_beep},           {'C', cmd_convert},       {'D', cmd_define},
+    {'E', cmd_end},    {'G', cmd_branch},         {'H', cmd_file_position}, {'I', cmd_input_append},
+    {'L', cmd_lookup}, {'N', cmd_numeric_accept}, {'O', cmd_open},          {'P', cmd_print},
+    {'Q', cmd_return}, {'R', cmd_record_write},   {'S', cmd_branch},        {'V', cmd_receive},
+    {'W', cmd_wait},   {'X', cmd_transmit},       {'Z', cmd_nothing},       {'.', cmd_nothing},
     {kCtrlZ, cmd_end},
 };
 

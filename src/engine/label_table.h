@@ -14,7 +14,7 @@ inline constexpr std::size_t kLabelNameMax = 29;
 
 struct Label {
   std::array<char, kLabelNameMax + 1> name{};  // NUL-terminated
-  std::size_t start = 0;  // first byte of the line after the label line
+  std::size_t start = 0;                       // first byte of the line after the label line
 };
 
 class LabelTable {

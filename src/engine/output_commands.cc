@@ -46,14 +46,16 @@ Outcome cmd_print(Interpreter& st) {
     case ValueType::kNumeric: {
       std::int32_t hold = 0;
       const std::int32_t* value = GetAddrNum(st, operand, hold);
-      if (value == nullptr) return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      if (value == nullptr)
+        return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
       outf(st, "%ld", static_cast<long>(*value));
       break;
     }
     case ValueType::kAlpha: {
       ResultBlock block;
       char* value = GetAddr(st, operand, block);
-      if (value == nullptr) return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      if (value == nullptr)
+        return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
       out(st, FixControl(value));
       break;
     }

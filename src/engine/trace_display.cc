@@ -9,12 +9,10 @@ namespace {
 
 constexpr int kRegisterColumn = 22;
 constexpr int kCommandRow = 24;
-constexpr std::size_t kShownLineMax = 80;   // a longer line shows its first 79 bytes
+constexpr std::size_t kShownLineMax = 80;  // a longer line shows its first 79 bytes
 constexpr std::size_t kShownRegisterMax = 54;
 
-void blank_register_row(Interpreter& st, int row) {
-  outf(st, "\x1b[%d;%dH%56s", row, kRegisterColumn, "");
-}
+void blank_register_row(Interpreter& st, int row) { outf(st, "\x1b[%d;%dH%56s", row, kRegisterColumn, ""); }
 
 void blank_command_row(Interpreter& st) { outf(st, "\x1b[%d;1H%79s", kCommandRow, ""); }
 
@@ -42,7 +40,8 @@ Outcome show_trace(Interpreter& st) {
   }
   for (int n = 0; n < kRegisterCount; ++n) {
     blank_register_row(st, n + 11);
-    outf(st, "\x1b[%d;%dH%ld", n + 11, kRegisterColumn, static_cast<long>(st.regs.num[static_cast<std::size_t>(n)]));
+    outf(st, "\x1b[%d;%dH%ld", n + 11, kRegisterColumn,
+         static_cast<long>(st.regs.num[static_cast<std::size_t>(n)]));
     flush(st);
   }
   out(st, "\x1b[u");

@@ -42,8 +42,7 @@ class Files {
   // Size in bytes; -1 on failure.
   virtual std::int64_t size(Handle handle) = 0;
   // Positioned read and write; they return the byte count, or -1.
-  virtual std::int64_t read_at(Handle handle, void* buffer, std::size_t count,
-                               std::uint64_t offset) = 0;
+  virtual std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) = 0;
   virtual std::int64_t write_at(Handle handle, const void* bytes, std::size_t count,
                                 std::uint64_t offset) = 0;
   virtual void close(Handle handle) = 0;
@@ -70,8 +69,8 @@ class Serial {
   // Opens the port exclusively, applies the line settings, closes it again.
   // 0 when every step worked, 1 when any step failed (the port is then
   // closed again as well).
-  virtual int configure(const char* port, std::uint32_t bitrate, char parity,
-                        std::uint16_t data_bits, std::uint16_t stop_bits) = 0;
+  virtual int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                        std::uint16_t stop_bits) = 0;
   // Opens the port for use with shared access; false when not available.
   virtual bool open(const char* port) = 0;
   // Number of received bytes waiting; 0 when none or on any error.

@@ -1,7 +1,8 @@
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/posix_platform.h"
 
@@ -40,8 +41,8 @@ std::int64_t PosixFiles::size(Handle handle) {
 std::int64_t PosixFiles::read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = ::pread(handle, static_cast<char*>(buffer) + done, count - done,
-                        static_cast<off_t>(offset + done));
+    ssize_t n =
+        ::pread(handle, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return done > 0 ? static_cast<std::int64_t>(done) : -1;
     if (n == 0) break;

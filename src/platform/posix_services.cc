@@ -5,9 +5,9 @@
 namespace zqt {
 
 PosixServices::PosixServices()
-    : keyboard_(make_stdin_keyboard()),
-      serial_(make_posix_serial()),
-      platform_{console_, *keyboard_, files_, clock_, speaker_, *serial_} {}
+    : keyboard_(make_stdin_keyboard()), serial_(make_posix_serial()), platform_{console_, *keyboard_,
+                                                                                files_,   clock_,
+                                                                                speaker_, *serial_} {}
 
 PosixServices::~PosixServices() { console_.flush(); }
 

@@ -105,7 +105,8 @@ Outcome cmd_open(Interpreter& st) {
   file.rec_data.assign(file.rec_len, '\0');
   if (form.kind == OpenForm::Kind::kShort) {
     file.rec_pos = 0;
-    if (created && !pre_fill(files, handle, static_cast<std::uint64_t>(form.count) * form.length)) return failed;
+    if (created && !pre_fill(files, handle, static_cast<std::uint64_t>(form.count) * form.length))
+      return failed;
   }
   return Outcome::next();
 }

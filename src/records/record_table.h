@@ -22,7 +22,7 @@ struct RecordFile {
   bool created = false;                     // the last open created the file
   std::uint32_t num_rec = 0;                // records 0..num_rec-1 exist
   std::uint32_t rec_len = 0;
-  std::int32_t rec_pos = 0;  // current record position
+  std::int32_t rec_pos = 0;    // current record position
   std::vector<char> rec_data;  // record buffer, sized at open
 
   bool is_open() const { return handle != Files::kNoHandle; }
@@ -33,8 +33,6 @@ struct RecordFile {
 using RecordTable = std::array<RecordFile, kRecordFileCount>;
 
 // Index into the table of a file letter, or -1 for anything but "A".."Z".
-inline int record_index(char letter) {
-  return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
-}
+inline int record_index(char letter) { return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1; }
 
 }  // namespace zqt

@@ -14,7 +14,7 @@ inline constexpr int kRegisterCount = 10;
 using StrRegister = std::array<char, kStrRegSize>;
 
 struct Registers {
-  std::array<StrRegister, kRegisterCount> str{};  // all empty at start
+  std::array<StrRegister, kRegisterCount> str{};   // all empty at start
   std::array<std::int32_t, kRegisterCount> num{};  // all 0 at start
 };
 

@@ -54,9 +54,7 @@ TEST(LabelTable, FirstOfDuplicateNamesWins) {
   EXPECT_EQ(table.find(".x"), nullptr);
 }
 
-TEST(LabelTable, EmptyImageHasNoLabels) {
-  EXPECT_EQ(build("").size(), 0u);
-}
+TEST(LabelTable, EmptyImageHasNoLabels) { EXPECT_EQ(build("").size(), 0u); }
 
 }  // namespace
 }  // namespace zqt

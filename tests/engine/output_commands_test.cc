@@ -18,8 +18,8 @@ TEST(FixControl, ConvertsEscapesInPlace) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"Hello\\R\\N", "Hello\r\n"}, {"A\\\\B", "A\\B"}, {"\\x", "\\"},   {"\\e[2J", "\x1b[2J"},
-      {"end\\", "end\\"},           {"\\\\\\n", "\\\n"}, {"", ""},        {"\\n\\r\\E", "\n\r\x1b"},
+      {"Hello\\R\\N", "Hello\r\n"}, {"A\\\\B", "A\\B"},  {"\\x", "\\"}, {"\\e[2J", "\x1b[2J"},
+      {"end\\", "end\\"},           {"\\\\\\n", "\\\n"}, {"", ""},      {"\\n\\r\\E", "\n\r\x1b"},
   };
   for (const Case& c : cases) {
     std::string text = c.in;
@@ -51,9 +51,15 @@ TEST(WaitCommand, SleepsItsSecondsOrOneSecond) {
     const char* line;
     std::uint32_t ms;
   } cases[] = {
-      {"W\r\n", 1000},          {"WX\r\n", 1000},        {"W5\r\n", 5000},          {"W0\r\n", 0},
-      {"W 5\r\n", 1000},        {"W12abc\r\n", 12000},   {"W4294967\r\n", 4294967000u},
-      {"W4294968\r\n", 4294967295u}, {"W99999999999\r\n", 4294967295u},
+      {"W\r\n", 1000},
+      {"WX\r\n", 1000},
+      {"W5\r\n", 5000},
+      {"W0\r\n", 0},
+      {"W 5\r\n", 1000},
+      {"W12abc\r\n", 12000},
+      {"W4294967\r\n", 4294967000u},
+      {"W4294968\r\n", 4294967295u},
+      {"W99999999999\r\n", 4294967295u},
   };
   for (const Case& c : cases) {
     Rig rig;

@@ -46,7 +46,8 @@ std::int64_t MemoryFiles::read_at(Handle handle, void* buffer, std::size_t count
   return static_cast<std::int64_t>(n);
 }
 
-std::int64_t MemoryFiles::write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) {
+std::int64_t MemoryFiles::write_at(Handle handle, const void* bytes, std::size_t count,
+                                   std::uint64_t offset) {
   ++writes;
   std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
   if (data.size() < offset + count) data.resize(offset + count, '\0');

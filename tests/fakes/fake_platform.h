@@ -17,7 +17,10 @@ namespace zqt::testing {
 class FakeConsole final : public Console {
  public:
   void write(const char* bytes, std::size_t count) override { text.append(bytes, count); }
-  void flush() override { ++flushes; flushed_up_to = text.size(); }
+  void flush() override {
+    ++flushes;
+    flushed_up_to = text.size();
+  }
   std::string text;  // everything written
   int flushes = 0;
   std::size_t flushed_up_to = 0;
@@ -84,7 +87,10 @@ class FakeSerial final : public Serial {
   int receive_count() override { return is_open ? static_cast<int>(incoming.size()) : 0; }
   int read_byte() override;
   void write(const char* bytes, std::size_t count) override { sent.append(bytes, count); }
-  void close() override { is_open = false; ++closes; }
+  void close() override {
+    is_open = false;
+    ++closes;
+  }
 
   bool present = true;       // the device exists
   int configure_result = 0;  // what configure answers when present

@@ -38,12 +38,28 @@ TEST_F(AlphaEval, CopiesAndConcatenations) {
     const char* text;
     const char* value;
   } cases[] = {
-      {"$1L2", "AB"},        {"$1 L 10", "ABCDEF"},       {"$1M3,2", "BCD"},      {"$1M10,5", "EF"},
-      {"$1M2,7", ""},        {"$1M2,9", ""},              {"$1M2,0", "AB"},       {"$1R2", "EF"},
-      {"$1R0", ""},          {"$1R300", "ABCDEF"},        {"$1 + $3 L1", "ABCDEFX"}, {"$1 L1 + $3", "A"},
-      {"$1M3 ,2", "<none>"}, {"$5", ""},                  {"\"AB\"  ", "AB"},     {"\"AB", "<none>"},
-      {"\"AB\" X", "<none>"}, {"$", "<none>"},            {"$12", "<none>"},      {"$1\r\n", "ABCDEF"},
-      {"$3 + 12 + 3", "XY15"}, {"$3 + $3 + #4", "XYXY0"},
+      {"$1L2", "AB"},
+      {"$1 L 10", "ABCDEF"},
+      {"$1M3,2", "BCD"},
+      {"$1M10,5", "EF"},
+      {"$1M2,7", ""},
+      {"$1M2,9", ""},
+      {"$1M2,0", "AB"},
+      {"$1R2", "EF"},
+      {"$1R0", ""},
+      {"$1R300", "ABCDEF"},
+      {"$1 + $3 L1", "ABCDEFX"},
+      {"$1 L1 + $3", "A"},
+      {"$1M3 ,2", "<none>"},
+      {"$5", ""},
+      {"\"AB\"  ", "AB"},
+      {"\"AB", "<none>"},
+      {"\"AB\" X", "<none>"},
+      {"$", "<none>"},
+      {"$12", "<none>"},
+      {"$1\r\n", "ABCDEF"},
+      {"$3 + 12 + 3", "XY15"},
+      {"$3 + $3 + #4", "XYXY0"},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.text), c.value) << "operand: " << c.text;
 }
@@ -105,7 +121,8 @@ TEST_F(AlphaEval, MalformedRecordNumberYieldsNoValueInsteadOfTheCurrentRecord) {
   EXPECT_EQ(eval("A"), "CURRENT");
   EXPECT_EQ(eval("A(x)"), "<none>");
   EXPECT_EQ(eval("A(1"), "<none>");
-  EXPECT_EQ(rig.console.text, "Get Value syntax error - AbortingSyntax Error Get File Record Num - (1 - Aborting");
+  EXPECT_EQ(rig.console.text,
+            "Get Value syntax error - AbortingSyntax Error Get File Record Num - (1 - Aborting");
 }
 
 TEST_F(AlphaEval, PutAddrWritesTheTextWithoutNulAndCutsItToTheRecord) {

@@ -12,11 +12,11 @@ TEST(FindType, ClassifiesByTheFirstCharacterOnly) {
     const char* text;
     ValueType type;
   } cases[] = {
-      {"\"AB\"", ValueType::kAlpha},  {"$1", ValueType::kAlpha},   {"A", ValueType::kAlpha},
-      {"A(4)", ValueType::kAlpha},    {"$", ValueType::kAlpha},    {"Z 5", ValueType::kAlpha},
-      {"#1", ValueType::kNumeric},    {"[$1]", ValueType::kNumeric}, {"007", ValueType::kNumeric},
-      {"#x", ValueType::kNumeric},    {" #1", ValueType::kNone},   {"a", ValueType::kNone},
-      {"-5", ValueType::kNone},       {"(1)", ValueType::kNone},   {"", ValueType::kNone},
+      {"\"AB\"", ValueType::kAlpha}, {"$1", ValueType::kAlpha},     {"A", ValueType::kAlpha},
+      {"A(4)", ValueType::kAlpha},   {"$", ValueType::kAlpha},      {"Z 5", ValueType::kAlpha},
+      {"#1", ValueType::kNumeric},   {"[$1]", ValueType::kNumeric}, {"007", ValueType::kNumeric},
+      {"#x", ValueType::kNumeric},   {" #1", ValueType::kNone},     {"a", ValueType::kNone},
+      {"-5", ValueType::kNone},      {"(1)", ValueType::kNone},     {"", ValueType::kNone},
       {"\t$1", ValueType::kNone},
   };
   for (const Case& c : cases) EXPECT_EQ(FindType(c.text), c.type) << "text: " << c.text;
