@@ -6,47 +6,29 @@
 
 #include "engine/commands.h"
 #include "engine/console_out.h"
-#include "io/function_keys.h"
+#include "io/line_editing.h"
+#include "values/operand.h"
 
 namespace zqt {
 namespace {
 
 constexpr int kEnter = '\r';
-constexpr int kBackspace = 8;
-
-bool is_digit(int key) { return key >= '0' && key <= '9'; }
 
 // Reads keystrokes into $0 until Enter or a function key. `digits_only`:
 // every byte but a decimal digit is dropped.
 Outcome accept_line(Interpreter& st, bool digits_only) {
-  StrRegister& reg = st.regs.str[0];
   for (;;) {
     int key = read_key(st);
     if (key == Keyboard::kInputEnded) return Outcome::input_ended();
     if (key == 0) {
       int scan_code = read_key(st);
       if (scan_code == Keyboard::kInputEnded) return Outcome::input_ended();
-      if (const char* text = function_key_text(scan_code)) {
-        append_text(reg, text);  // as much as $0 still holds; not shown
-        return Outcome::next();
-      }
+      if (append_function_key(st, scan_code)) return Outcome::next();
       continue;  // any other extended key does nothing
     }
     if (key == kEnter) return Outcome::next();
-    if (key == kBackspace) {
-      std::size_t len = text_length(reg);
-      if (len == 0) continue;
-      reg[len - 1] = '\0';
-      out(st, "\b \b");
-      flush(st);
-      continue;
-    }
-    if (digits_only && !is_digit(key)) continue;
-    // A full $0 drops the keystroke without echo.
-    if (append_char(reg, static_cast<char>(key))) {
-      out(st, static_cast<char>(key));
-      flush(st);
-    }
+    if (digits_only && key != kBackspace && !is_digit(static_cast<char>(key))) continue;
+    edit_line(st, static_cast<char>(key), true);
   }
 }
 

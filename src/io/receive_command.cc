@@ -1,13 +1,11 @@
 #include "engine/commands.h"
 #include "engine/console_out.h"
-#include "io/function_keys.h"
 #include "io/keystroke_script.h"
+#include "io/line_editing.h"
 #include "io/serial_commands.h"
 
 namespace zqt {
 namespace {
-
-constexpr char kBackspace = 8;
 
 // What one cycle's operator step ended with.
 enum class KeysResult { kTaken, kInputEnded };
@@ -31,40 +29,17 @@ bool take_device_bytes(Interpreter& st, char& last) {
 // CR ends nothing here by itself: the cycle's last character decides.
 KeysResult take_keystrokes(Interpreter& st, bool echo, char& last) {
   Keyboard& keyboard = st.platform.keyboard;
-  StrRegister& reg = st.regs.str[0];
   while (keyboard.key_waiting()) {
     int key = keyboard.get_key();
     if (key == Keyboard::kInputEnded) return KeysResult::kInputEnded;
     if (key == 0) {
       int scan = keyboard.get_key();
       if (scan == Keyboard::kInputEnded) return KeysResult::kInputEnded;
-      const char* text = function_key_text(scan);
-      if (text != nullptr) {
-        append_text(reg, text);
-        last = '\r';
-      } else {
-        last = '\0';
-      }
+      last = append_function_key(st, scan) ? '\r' : '\0';
       continue;
     }
-    char c = static_cast<char>(key);
-    last = c;
-    if (c == '\r') continue;
-    if (c == kBackspace) {
-      std::size_t len = text_length(reg);
-      if (len == 0) continue;
-      reg[len - 1] = '\0';
-      if (echo) {
-        outf(st, "%c %c", kBackspace, kBackspace);
-        flush(st);
-      }
-      continue;
-    }
-    // A keystroke that no longer fits $0 is dropped unseen.
-    if (append_char(reg, c) && echo) {
-      out(st, c);
-      flush(st);
-    }
+    last = static_cast<char>(key);
+    if (last != '\r') edit_line(st, last, echo);
   }
   return KeysResult::kTaken;
 }
