@@ -9,15 +9,6 @@
 namespace zqt {
 namespace {
 
-// Copies [from, to) into `text`, which must hold it with its NUL.
-template <std::size_t N>
-void copy_text(const char* from, const char* to, char (&text)[N]) {
-  std::size_t n = static_cast<std::size_t>(to - from);
-  if (n > N - 1) n = N - 1;
-  std::memcpy(text, from, n);
-  text[n] = '\0';
-}
-
 bool ends_value(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
 
 // A run of digits whose value does not fit a signed 32-bit position.
@@ -45,7 +36,7 @@ PositionLine parse_position(const char* line) {
   const char* end = begin;
   while (!ends_value(*end)) ++end;
   if (static_cast<std::size_t>(end - begin) >= kPositionTextSize) return parsed;
-  copy_text(begin, end, parsed.value);
+  copy_range(begin, end, parsed.value);
   switch (FindType(parsed.value)) {
     case ValueType::kNone:
       parsed.kind = PositionLine::Kind::kNothing;
@@ -65,13 +56,13 @@ FindLine parse_find(const char* line) {
   const char* p = line[0] != '\0' ? line + 1 : line;
   const char* left = p;
   while (*p != '\0' && !Condition(*p)) ++p;
-  copy_text(left, p, parsed.left);
+  copy_range(left, p, parsed.left);
   // The operator characters (blanks included) only separate the operands;
   // however many there are, none is kept.
   while (*p != '\0' && Condition(*p)) ++p;
   const char* right = p;
   while (*p != '.' && !ends_value(*p)) ++p;
-  copy_text(right, p, parsed.right);
+  copy_range(right, p, parsed.right);
   return parsed;
 }
 

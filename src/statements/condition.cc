@@ -10,20 +10,6 @@
 namespace zqt {
 namespace {
 
-const char* skip_blanks(const char* p) {
-  while (*p == ' ') ++p;
-  return p;
-}
-
-// Copies [begin, end) into `to`, as much as fits, and ends the text.
-template <std::size_t N>
-void copy_range(const char* begin, const char* end, char (&to)[N]) {
-  std::size_t n = static_cast<std::size_t>(end - begin);
-  if (n > N - 1) n = N - 1;
-  std::memcpy(to, begin, n);
-  to[n] = '\0';
-}
-
 bool is_digit_or_letter(char c) { return is_digit(c) || is_letter(c); }
 
 bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {

@@ -16,16 +16,8 @@ constexpr std::size_t kConvertDigits = 7;
 constexpr std::int32_t kStatusTooLong = 1;
 constexpr std::int32_t kStatusNotDigit = 2;
 
-const char* skip_blanks(const char* p) {
-  while (*p == ' ') ++p;
-  return p;
-}
-
 void copy_text(const char* begin, const char* end, char (&to)[kStrRegSize]) {
-  std::size_t n = static_cast<std::size_t>(end - begin);
-  if (n > kStrRegMaxLen) n = kStrRegMaxLen;
-  std::memcpy(to, begin, n);
-  to[n] = '\0';
+  copy_range(begin, end, to);
   DeleteSpace(to);
 }
 

@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::size_t kValueMax = kResultBlockSize - 1;
 
-const char* skip_blanks(const char* p) {
-  while (*p == ' ') ++p;
-  return p;
-}
-
 // Copies `count` bytes of `from` to the start of the block (the source may lie
 // inside it) and ends the text there.
 char* set_block(ResultBlock& block, const char* from, std::size_t count) {
@@ -56,9 +51,7 @@ bool MiddleCopy(Interpreter& st, const char* suffix, std::int32_t& start, std::i
     return false;
   }
   char text[kInstrSize];
-  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(comma - p), sizeof text - 1);
-  std::memcpy(text, p, n);
-  text[n] = '\0';
+  copy_range(p, comma, text);
   count = GetValue(st, text);
   if (count == -1) return false;
   copy_count_text(skip_blanks(comma + 1), text);

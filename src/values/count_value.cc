@@ -46,10 +46,7 @@ RecordNumber GetFileRecNum(Interpreter& st, const char** pos) {
   }
   *pos = close + 1;
   char count[kInstrSize];
-  std::size_t n = static_cast<std::size_t>(close - p);
-  if (n >= sizeof count) n = sizeof count - 1;
-  std::memcpy(count, p, n);
-  count[n] = '\0';
+  copy_range(p, close, count);
   std::int32_t value = 0;
   if (!read_count(st, count, value)) return {RecordNumber::Kind::kMalformed, 0};
   return {RecordNumber::Kind::kGiven, value};

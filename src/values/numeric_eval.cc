@@ -10,22 +10,14 @@
 namespace zqt {
 namespace {
 
-const char* skip_blanks(const char* p) {
-  while (*p == ' ') ++p;
-  return p;
-}
-
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 // "[" alpha operand "]": the length of its value.
 std::int32_t* length_operand(Interpreter& st, const char** pos, std::int32_t& hold) {
   const char* inner = *pos + 1;
   const char* close = std::strchr(inner, ']');
-  std::size_t n = close ? static_cast<std::size_t>(close - inner) : std::strlen(inner);
   char text[kStrRegSize];
-  if (n >= sizeof text) n = sizeof text - 1;
-  std::memcpy(text, inner, n);
-  text[n] = '\0';
+  copy_range(inner, close ? close : inner + std::strlen(inner), text);
   ResultBlock block;
   const char* value = GetAddr(st, text, block);
   if (value == nullptr) return nullptr;

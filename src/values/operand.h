@@ -1,6 +1,9 @@
 // Classification of operand texts.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 namespace zqt {
 
 // Type code of an operand text, taken from its first character.
@@ -18,5 +21,20 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_letter(char c) { return c >= 'A' && c <= 'Z'; }
 // The end of an operand after a primary: NUL, CR or LF.
 inline bool is_operand_end(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+
+// The first byte at or after `p` that is not a blank.
+inline const char* skip_blanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+// Copies the bytes [begin, end) into `to`, as many as fit, and ends the text.
+template <std::size_t N>
+void copy_range(const char* begin, const char* end, char (&to)[N]) {
+  std::size_t n = static_cast<std::size_t>(end - begin);
+  if (n > N - 1) n = N - 1;
+  std::memcpy(to, begin, n);
+  to[n] = '\0';
+}
 
 }  // namespace zqt
