@@ -27,11 +27,15 @@ bool take_device_bytes(Interpreter& st, char& last) {
 
 // Takes every keystroke waiting, as the accept command would, except that
 // CR ends nothing here by itself: the cycle's last character decides.
+// Input that has ended counts as waiting; it ends the run only when the
+// command still needs a key, not when this cycle's last character already
+// ends it.
 KeysResult take_keystrokes(Interpreter& st, bool echo, char& last) {
   Keyboard& keyboard = st.platform.keyboard;
+  auto ended = [&last] { return last == '\r' ? KeysResult::kTaken : KeysResult::kInputEnded; };
   while (keyboard.key_waiting()) {
     int key = keyboard.get_key();
-    if (key == Keyboard::kInputEnded) return KeysResult::kInputEnded;
+    if (key == Keyboard::kInputEnded) return ended();
     if (key == 0) {
       int scan = keyboard.get_key();
       if (scan == Keyboard::kInputEnded) return KeysResult::kInputEnded;

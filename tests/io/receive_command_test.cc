@@ -191,6 +191,31 @@ TEST_F(Receive, KeyboardInputEndingEndsTheRunAndClosesThePort) {
   EXPECT_EQ(receive("VK").kind, Outcome::Kind::kInputEnded);
 }
 
+// Once input has ended a key always seems to wait; the Enter (or function
+// key, or device CR) already taken in the cycle still ends the command as usual.
+TEST_F(Receive, InputEndingAfterTheEndingKeyLetsTheCommandEnd) {
+  struct Case {
+    const char* line;
+    std::string keys;
+    std::string device;
+    const char* reg0;
+  } cases[] = {
+      {"VK", "AB\r", "", "AB"},
+      {"VKD", std::string("1\0\x3b", 3), "", "1F1"},
+      {"V2K", "", "OK\r", "OK"},
+  };
+  for (const Case& c : cases) {
+    reset();
+    rig->keyboard.type(c.keys);
+    rig->keyboard.waiting_when_empty = true;
+    rig->serial.incoming.assign(c.device.begin(), c.device.end());
+    EXPECT_TRUE(receive(c.line).proceeds()) << c.line;
+    EXPECT_EQ(reg0(), c.reg0) << c.line;
+    EXPECT_EQ(cycles(), 1u) << c.line;
+    EXPECT_FALSE(rig->serial.is_open) << c.line;
+  }
+}
+
 TEST_F(Receive, KeyboardHoldsOffNoTimeOut) {
   rig->clock.on_sleep = [this](std::uint64_t) {
     if (rig->clock.sleeps.size() == 1000) rig->keyboard.type("\r");
