@@ -53,10 +53,13 @@ void fetch_line(Interpreter& st) {
   // The line runs to its LF, or at the end of the image to the NUL read there.
   std::size_t len = end >= start ? end - start + 1 : 1;
   st.line_pos = end + 1;
-  st.line_too_long = len >= kInstrSize;
+  // The line's own bytes: a last line without LF has no byte at `end`, and
+  // the NUL read there is its terminator.
+  std::size_t own = end < st.script.size() ? len : len - 1;
+  st.line_too_long = own >= kInstrSize;
   if (!st.line_too_long) {
-    for (std::size_t i = 0; i < len; ++i) st.instr[i] = st.script_byte(start + i);
-    st.instr[len] = '\0';
+    for (std::size_t i = 0; i < own; ++i) st.instr[i] = st.script_byte(start + i);
+    st.instr[own] = '\0';
   } else {
     for (std::size_t i = 0; i < kCutLineBytes; ++i) st.instr[i] = st.script_byte(start + i);
     st.instr[kCutLineBytes] = '\r';

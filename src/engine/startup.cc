@@ -34,7 +34,9 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
     flush(st);
     return 0;
   }
-  outf(st, "%s\r\n", argv[1]);
+  // Names are echoed whole, however long.
+  out(st, argv[1]);
+  out(st, "\r\n");
 
   std::vector<char> image;
   if (!read_whole_file(platform.files, argv[1], image)) {
@@ -47,7 +49,9 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
   out(st, "Compiling - Second Pass \r\n");
 
   if (argc >= 4) {
-    outf(st, "Loading script %s\r\n", argv[3]);
+    out(st, "Loading script ");
+    out(st, argv[3]);
+    out(st, "\r\n");
     if (read_whole_file(platform.files, argv[3], st.keystrokes.data)) {
       st.keystrokes.data.push_back('\0');
       st.keystrokes.pos = 0;

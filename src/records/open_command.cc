@@ -102,7 +102,7 @@ Outcome cmd_open(Interpreter& st) {
   file.created = created;
   file.num_rec = static_cast<std::uint32_t>(form.count);
   file.rec_len = static_cast<std::uint32_t>(form.length);
-  file.rec_data.assign(file.rec_len, '\0');
+  file.rec_data.assign(file.read_length(), '\0');
   if (form.kind == OpenForm::Kind::kShort) {
     file.rec_pos = 0;
     if (created && !pre_fill(files, handle, static_cast<std::uint64_t>(form.count) * form.length))

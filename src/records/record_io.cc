@@ -6,7 +6,7 @@
 namespace zqt {
 
 std::size_t read_record(Files& files, RecordFile& file, std::int64_t record) {
-  std::size_t len = file.rec_len;
+  std::size_t len = file.read_length();
   if (file.rec_data.size() < len) file.rec_data.resize(len);
   std::int64_t got = files.read_at(file.handle, file.rec_data.data(), len, record_offset(file, record));
   std::size_t filled = got > 0 ? static_cast<std::size_t>(got) : 0;

@@ -11,8 +11,8 @@ namespace zqt {
 
 // Reads record `record` into the file's record buffer with one positioned
 // read; bytes beyond the end of the file read as NUL. Returns the record's
-// text: the bytes up to the first NUL, at most RecLen of them (not
-// NUL-terminated: use the length).
+// text: the bytes up to the first NUL, at most RecLen of them and never more
+// than kRecordReadMax (not NUL-terminated: use the length).
 std::size_t read_record(Files& files, RecordFile& file, std::int64_t record);
 
 // Writes `count` bytes at the start of record `record`, never more than

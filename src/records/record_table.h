@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ namespace zqt {
 
 inline constexpr int kRecordFileCount = 26;
 
+// A record field's value holds at most 1999 characters, like every alpha
+// value, so a read never needs more of a record than that: the record buffer
+// holds at most this many bytes, however long the records are.
+inline constexpr std::uint32_t kRecordReadMax = 1999;
+
 struct RecordFile {
   std::string file_name;
   Files::Handle handle = Files::kNoHandle;  // kNoHandle: not open
@@ -23,11 +29,13 @@ struct RecordFile {
   std::uint32_t num_rec = 0;                // records 0..num_rec-1 exist
   std::uint32_t rec_len = 0;
   std::int32_t rec_pos = 0;    // current record position
-  std::vector<char> rec_data;  // record buffer, sized at open
+  std::vector<char> rec_data;  // record buffer, sized at open (see kRecordReadMax)
 
   bool is_open() const { return handle != Files::kNoHandle; }
   // Whether record `r` lies inside the file as opened.
   bool holds(std::int64_t r) const { return r >= 0 && r < static_cast<std::int64_t>(num_rec); }
+  // Bytes of a record that a read takes.
+  std::size_t read_length() const { return rec_len < kRecordReadMax ? rec_len : kRecordReadMax; }
 };
 
 using RecordTable = std::array<RecordFile, kRecordFileCount>;

@@ -12,17 +12,19 @@ namespace {
 
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-// "[" alpha operand "]": the length of its value.
+// "[" alpha operand "]": the length of its value. Evaluation goes on behind
+// the "]" even when the bracketed text yields no value, so that a suffix
+// still has its say (an alpha right-hand side still ends the run).
 std::int32_t* length_operand(Interpreter& st, const char** pos, std::int32_t& hold) {
   const char* inner = *pos + 1;
   const char* close = std::strchr(inner, ']');
   char text[kStrRegSize];
   copy_range(inner, close ? close : inner + std::strlen(inner), text);
+  *pos = close ? close + 1 : inner + std::strlen(inner);
   ResultBlock block;
   const char* value = GetAddr(st, text, block);
   if (value == nullptr) return nullptr;
   hold = static_cast<std::int32_t>(std::strlen(value));
-  *pos = close ? close + 1 : inner + std::strlen(inner);
   return &hold;
 }
 
@@ -45,7 +47,7 @@ std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold) 
     p += 2;
   } else if (*p == '[') {
     left = length_operand(st, &p, hold);
-    if (left == nullptr) return nullptr;
+    if (st.exit_now) return nullptr;
   } else {
     p = skip_blanks(p);
     if (!is_digit(*p)) return nullptr;
@@ -69,7 +71,7 @@ std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold) 
   }
   std::int32_t right_hold = 0;
   const std::int32_t* right = GetAddrNum(st, rest, right_hold);
-  if (right == nullptr) return nullptr;
+  if (right == nullptr || left == nullptr) return nullptr;
   std::int64_t a = *left;
   std::int64_t b = *right;
   switch (op) {

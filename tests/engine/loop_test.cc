@@ -32,6 +32,24 @@ TEST(Fetch, LongLineIsCutToFitTheBuffer) {
   EXPECT_STREQ(rig.st.line(), "E\n");
 }
 
+TEST(Fetch, LastLineWithoutLineEndFitsUpTo199Bytes) {
+  {
+    Rig rig;
+    rig.load("Z\n" + std::string(199, 'P'));
+    fetch_line(rig.st);
+    fetch_line(rig.st);
+    EXPECT_FALSE(rig.st.line_too_long);
+    EXPECT_EQ(std::string(rig.st.line()), std::string(199, 'P'));
+  }
+  {
+    Rig rig;
+    rig.load(std::string(200, 'P'));
+    fetch_line(rig.st);
+    EXPECT_TRUE(rig.st.line_too_long);
+    EXPECT_EQ(std::string(rig.st.line()), std::string(197, 'P') + "\r\n");
+  }
+}
+
 TEST(Loop, EndOfScriptTakesTheAbortPathWithAnEmptyLine) {
   Rig rig;
   rig.load("ZX\n");

@@ -115,6 +115,13 @@ TEST_F(AlphaEval, RecordBeyondTheEndOfAShortFileReadsAsNulNotStaleBytes) {
   EXPECT_EQ(eval("S(3)"), "");
 }
 
+TEST_F(AlphaEval, HugeRecordLengthNeedsNoHugeBufferAndReadsAtMost1999Characters) {
+  rig.files.contents["{ZQT-A}.ZQB"] = std::string(3000, 'x');
+  open("OA(1,4294967295)\r\n");  // a buffer of the record's length would not fit in memory
+  EXPECT_LE(rig.st.records[0].rec_data.size(), 1999u);
+  EXPECT_EQ(eval("A(0)"), std::string(1999, 'x'));
+}
+
 TEST_F(AlphaEval, MalformedRecordNumberYieldsNoValueInsteadOfTheCurrentRecord) {
   rig.files.contents["{ZQT-A}.ZQB"] = std::string("CURRENT\0\0\0", 10);
   open("OA(5,10)\r\n");

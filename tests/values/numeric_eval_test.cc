@@ -74,5 +74,22 @@ TEST(NumericEval, AddingOrDividingByTextEndsTheRunAtOnce) {
   }
 }
 
+TEST(NumericEval, LengthWithoutValueStillEvaluatesTheRestOfTheChain) {
+  const std::string copy_messages =
+      "Get Value syntax error - AbortingSyntax error in Left copy command -1 - aborting";
+  {
+    Rig rig;
+    EXPECT_EQ(eval(rig, "[$1 LX] / $2"), "<none>");
+    EXPECT_TRUE(rig.st.exit_now);
+    EXPECT_EQ(rig.console.text, copy_messages + "\x1b[2J\x1b[3;1HCannot divide alpha to numeric");
+  }
+  {
+    Rig rig;
+    EXPECT_EQ(eval(rig, "[$1 LX] / 0"), "<none>");  // no value to divide: no division message
+    EXPECT_FALSE(rig.st.exit_now);
+    EXPECT_EQ(rig.console.text, copy_messages);
+  }
+}
+
 }  // namespace
 }  // namespace zqt
