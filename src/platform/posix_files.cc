@@ -12,7 +12,14 @@ Files::Handle PosixFiles::open_existing(const char* path) {
   int fd;
   do fd = ::open(path, O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  return fd < 0 ? kNoHandle : fd;
+  if (fd < 0) return kNoHandle;
+  // A directory opens for reading here, but it is no file to run.
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return kNoHandle;
+  }
+  return fd;
 }
 
 Files::Handle PosixFiles::open_or_create(const char* path, bool& created) {
