@@ -1,6 +1,5 @@
 #include "engine/loop.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/console_out.h"
@@ -79,8 +78,7 @@ int finish(Interpreter& st, const Outcome& outcome) {
       out(st, outcome.message);
       break;
     case Kind::kInputEnded:
-      flush(st);
-      std::fputs("zqt: keyboard input ended\n", stderr);
+      st.platform.console.notice("keyboard input ended");
       break;
     case Kind::kContinue:
     case Kind::kEnd:

@@ -14,6 +14,8 @@ class Console {
   virtual ~Console() = default;
   virtual void write(const char* bytes, std::size_t count) = 0;
   virtual void flush() = 0;
+  // A notice of the program's own, never mixed into the script's output.
+  virtual void notice(const char* text) = 0;
 };
 
 // Keystrokes, one byte at a time, without echo. An extended key (function

@@ -36,6 +36,13 @@ void PosixConsole::write(const char* bytes, std::size_t count) {
   used_ += count;
 }
 
+void PosixConsole::notice(const char* text) {
+  flush();
+  write_all(STDERR_FILENO, "zqt: ", 5);
+  write_all(STDERR_FILENO, text, std::strlen(text));
+  write_all(STDERR_FILENO, "\n", 1);
+}
+
 void PosixConsole::flush() {
   write_all(STDOUT_FILENO, buffer_, used_);
   used_ = 0;

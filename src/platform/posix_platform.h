@@ -12,6 +12,8 @@ class PosixConsole final : public Console {
   ~PosixConsole() override;
   void write(const char* bytes, std::size_t count) override;
   void flush() override;
+  // Written to standard error as "zqt: TEXT" and a line end.
+  void notice(const char* text) override;
 
  private:
   static constexpr std::size_t kBufferSize = 8192;

@@ -59,6 +59,14 @@ TEST(Loop, EndOfScriptTakesTheAbortPathWithAnEmptyLine) {
   EXPECT_EQ(rig.keyboard.reads, 1);
 }
 
+TEST(Loop, AbortKeyWaitAtTheEndOfInputJustEnds) {
+  Rig rig;
+  rig.load("K\n");
+  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.console.text, "Unknown Command - K\n - Aborting");
+  EXPECT_TRUE(rig.console.notices.empty());
+}
+
 TEST(Loop, TraceWaitsForEnterOnly) {
   Rig rig;
   rig.load(":STEP+\nE\n");
@@ -73,6 +81,7 @@ TEST(Loop, TraceEndsTheRunWhenKeyboardInputEnds) {
   rig.load(":STEP+\nE\n");
   EXPECT_EQ(rig.run(), 0);
   EXPECT_EQ(rig.keyboard.reads, 1);
+  EXPECT_EQ(rig.console.notices, std::vector<std::string>{"keyboard input ended"});
 }
 
 }  // namespace

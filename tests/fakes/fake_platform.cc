@@ -48,6 +48,7 @@ std::int64_t MemoryFiles::read_at(Handle handle, void* buffer, std::size_t count
 
 std::int64_t MemoryFiles::write_at(Handle handle, const void* bytes, std::size_t count,
                                    std::uint64_t offset) {
+  if (offset + count > max_size) return -1;
   ++writes;
   std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
   if (data.size() < offset + count) data.resize(offset + count, '\0');

@@ -21,6 +21,8 @@ class FakeConsole final : public Console {
     ++flushes;
     flushed_up_to = text.size();
   }
+  void notice(const char* message) override { notices.emplace_back(message); }
+  std::vector<std::string> notices;
   std::string text;  // everything written
   int flushes = 0;
   std::size_t flushed_up_to = 0;
@@ -49,6 +51,7 @@ class MemoryFiles final : public Files {
 
   std::map<std::string, std::string> contents;
   std::vector<std::string> unopenable;  // names whose open fails
+  std::uint64_t max_size = UINT64_MAX;  // a write that would grow a file beyond this fails
   int reads = 0;
   int writes = 0;
 
