@@ -26,9 +26,10 @@ testing::Rig& rig_with_labels() {
 
 int label_of(const benchmark::State& state) { return state.range(0) == 0 ? 0 : kLabels - 1; }
 
-void BM_Branch(benchmark::State& state) {
+// Runs one "G" line, `prefix` followed by the label, over and over.
+void run_branch(benchmark::State& state, const std::string& prefix) {
   testing::Rig& rig = rig_with_labels();
-  rig.set_line("G.L" + std::to_string(label_of(state)) + "\r\n");
+  rig.set_line(prefix + ".L" + std::to_string(label_of(state)) + "\r\n");
   for (auto _ : state) {
     rig.st.line_pos = 0;
     Outcome outcome = cmd_branch(rig.st);
@@ -36,18 +37,11 @@ void BM_Branch(benchmark::State& state) {
     benchmark::DoNotOptimize(rig.st.line_pos);
   }
 }
+
+void BM_Branch(benchmark::State& state) { run_branch(state, "G"); }
 BENCHMARK(BM_Branch)->ArgName("last")->Arg(0)->Arg(1);
 
-void BM_ConditionalBranch(benchmark::State& state) {
-  testing::Rig& rig = rig_with_labels();
-  rig.set_line("G#1 < 10.L" + std::to_string(label_of(state)) + "\r\n");
-  for (auto _ : state) {
-    rig.st.line_pos = 0;
-    Outcome outcome = cmd_branch(rig.st);
-    benchmark::DoNotOptimize(outcome);
-    benchmark::DoNotOptimize(rig.st.line_pos);
-  }
-}
+void BM_ConditionalBranch(benchmark::State& state) { run_branch(state, "G#1 < 10"); }
 BENCHMARK(BM_ConditionalBranch)->ArgName("last")->Arg(0)->Arg(1);
 
 void BM_CallAndReturn(benchmark::State& state) {
