@@ -1,18 +1,31 @@
 // zqt: runs a script that talks to an operator and to a device on a serial
-// port. Usage: zqt SCRIPT [PIPE [KEYSTROKE-SCRIPT]]
-//          or: zqt --keys   (shows what the keys of this terminal decode to)
-#include <cstring>
+// port. Usage: zqt [OPTION]... SCRIPT [PIPE [KEYSTROKE-SCRIPT]]
+#include <cstdio>
+#include <string>
 
+#include "cli/options.h"
 #include "engine/startup.h"
 #include "platform/key_diagnostic.h"
 #include "platform/posix_platform.h"
 
 int main(int argc, char** argv) {
+  zqt::Options options;
+  std::string error = zqt::parse_options(argc, argv, options);
+  if (!error.empty()) {
+    std::fprintf(stderr, "zqt: %s\nTry 'zqt --help' for more information.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(zqt::help_text(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("zqt %s\n", zqt::version_text());
+    return 0;
+  }
   // Standard input's terminal, if any, is in raw mode from here on and is
   // restored on every way out, signals included.
   zqt::PosixServices services;
-  if (argc == 2 && std::strcmp(argv[1], "--keys") == 0) {
-    return zqt::show_decoded_keys(services.platform().keyboard);
-  }
-  return zqt::run_program(services.platform(), argc, argv);
+  if (options.keys) return zqt::show_decoded_keys(services.platform().keyboard);
+  return zqt::run_program(services.platform(), options);
 }

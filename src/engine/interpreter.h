@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "engine/label_table.h"
 #include "engine/outcome.h"
 #include "platform/platform.h"
@@ -34,6 +35,7 @@ struct Interpreter {
   explicit Interpreter(Platform& p) : platform(p) {}
 
   Platform& platform;
+  Options options;  // what the command line asked for beyond the plain run
 
   std::vector<char> script;  // the script image, never changed while it runs
   LabelTable labels;

@@ -27,19 +27,27 @@ void Interpreter::load_script(std::vector<char> image) {
 }
 
 int run_program(Platform& platform, int argc, const char* const* argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) options.positional.emplace_back(argv[i]);
+  return run_program(platform, options);
+}
+
+int run_program(Platform& platform, const Options& options) {
   Interpreter st(platform);
-  if (argc < 2) {
+  st.options = options;
+  const std::vector<std::string>& args = st.options.positional;
+  if (args.empty()) {
     out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");
     out(st, "              { } optional");
     flush(st);
     return 0;
   }
   // Names are echoed whole, however long.
-  out(st, argv[1]);
+  out(st, args[0].c_str());
   out(st, "\r\n");
 
   std::vector<char> image;
-  if (!read_whole_file(platform.files, argv[1], image)) {
+  if (!read_whole_file(platform.files, args[0].c_str(), image)) {
     flush(st);
     return 0;
   }
@@ -48,11 +56,11 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
   outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
   out(st, "Compiling - Second Pass \r\n");
 
-  if (argc >= 4) {
+  if (args.size() >= 3) {
     out(st, "Loading script ");
-    out(st, argv[3]);
+    out(st, args[2].c_str());
     out(st, "\r\n");
-    if (read_whole_file(platform.files, argv[3], st.keystrokes.data)) {
+    if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data)) {
       st.keystrokes.data.push_back('\0');
       st.keystrokes.pos = 0;
       st.keystrokes.loaded = true;

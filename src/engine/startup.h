@@ -5,8 +5,12 @@
 
 namespace zqt {
 
-// Runs the interpreter as the command line says; returns the exit code.
+// Runs the interpreter on the positional arguments (argv[1] the script,
+// argv[3] the keystroke script); returns the exit code.
 int run_program(Platform& platform, int argc, const char* const* argv);
+// The same, with the options of the command line (its positional arguments
+// are the script's).
+int run_program(Platform& platform, const Options& options);
 
 // Reads a whole file through the platform; false when it cannot be opened.
 bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes);

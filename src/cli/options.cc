@@ -1,0 +1,166 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef ZQT_VERSION
+#define ZQT_VERSION "0.0.0"
+#endif
+
+namespace zqt {
+namespace {
+
+enum OptionId : int {
+  kHelp = 'h',
+  kVersion = 'V',
+  kKeys = 256,
+  kCheck,
+  kStatus,
+  kTrace,
+  kCrlf,
+  kLog,
+  kPort,
+  kLine,
+  kRxTimeout,
+};
+
+constexpr struct option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"check", no_argument, nullptr, kCheck},
+    {"status", no_argument, nullptr, kStatus},
+    {"log", required_argument, nullptr, kLog},
+    {"trace", no_argument, nullptr, kTrace},
+    {"port", required_argument, nullptr, kPort},
+    {"line", required_argument, nullptr, kLine},
+    {"rx-timeout", required_argument, nullptr, kRxTimeout},
+    {"crlf", no_argument, nullptr, kCrlf},
+    {"keys", no_argument, nullptr, kKeys},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool parse_seconds(const char* text, std::uint32_t& seconds) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 1 || value > 86400) return false;
+  seconds = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+const std::vector<OptionDoc>& option_docs() {
+  static const std::vector<OptionDoc> docs = {
+      {"help", nullptr, "print this help and exit"},
+      {"version", nullptr, "print the version and exit"},
+      {"check", nullptr, "report the faults of SCRIPT without running it; exit 1 when there is an error"},
+      {"status", nullptr, "exit with a status that tells how the run ended (see EXIT STATUS)"},
+      {"log", "FILE", "write a transcript of the run (port bytes, keys, records, errors) to FILE"},
+      {"trace", nullptr, "show each executed line and what it did (on the log, or on standard error)"},
+      {"port", "COM2=SPEC",
+       "use SPEC as the port: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT or sim:FILE"},
+      {"line", "SPEED,FORMAT,FLOW",
+       "line settings, e.g. 115200,8N1,none or 19200,7E1,rtscts (default 9600,8N1,xonxoff)"},
+      {"rx-timeout", "SECONDS", "time a receive waits for the device (default 30)"},
+      {"crlf", nullptr, "a reply line ends at CR or LF; empty lines are dropped"},
+      {"keys", nullptr, "show what each key of this terminal decodes to, until Ctrl-C"},
+  };
+  return docs;
+}
+
+const char* version_text() { return ZQT_VERSION; }
+
+const char* help_text() {
+  static const std::string text = [] {
+    std::string t =
+        "Usage: zqt [OPTION]... SCRIPT [PIPE [KEYSTROKES]]\n"
+        "Run SCRIPT, a script that talks to an operator and to a device on the serial port COM2.\n"
+        "PIPE is accepted for compatibility and not used; KEYSTROKES is a keystroke script\n"
+        "that answers the receive command's keyboard step.\n\nOptions:\n";
+    for (const OptionDoc& d : option_docs()) {
+      std::string head = std::string("  --") + d.name;
+      if (d.argument != nullptr) head += std::string(" ") + d.argument;
+      if (head.size() < 26)
+        head.append(26 - head.size(), ' ');
+      else
+        head += "\n" + std::string(26, ' ');
+      t += head + d.summary + "\n";
+    }
+    t += "\nEnvironment:\n"
+         "  ZQT_COM2                  the port SPEC when --port is not given (default /dev/ttyS1)\n"
+         "\nExit status (with --status; without it every run that ends by itself exits 0):\n"
+         "  0    the script ended (E or Ctrl-Z, or the end of the script)\n"
+         "  1    a script error\n"
+         "  2    it could not start (no script, unreadable script or keystroke script, bad option)\n"
+         "  3    keyboard input ended while a command needed a key\n"
+         "  4    the serial port could not be used\n"
+         "  5    a record file could not be written\n"
+         "  128+N  stopped by signal N\n";
+    return t;
+  }();
+  return text.c_str();
+}
+
+std::string parse_options(int argc, char** argv, Options& options) {
+  optind = 0;  // a full reset of getopt's state, so tests may parse again
+  opterr = 0;
+  for (;;) {
+    int id = getopt_long(argc, argv, "+:", kLongOptions, nullptr);
+    if (id == -1) break;
+    switch (id) {
+      case kHelp:
+        options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case kKeys:
+        options.keys = true;
+        break;
+      case kCheck:
+        options.check = true;
+        break;
+      case kStatus:
+        options.status = true;
+        break;
+      case kTrace:
+        options.trace = true;
+        break;
+      case kCrlf:
+        options.crlf = true;
+        break;
+      case kLog:
+        options.log_path = optarg;
+        break;
+      case kPort: {
+        const char* spec = optarg;
+        if (std::strncmp(spec, "COM2=", 5) != 0 || spec[5] == '\0') {
+          return std::string("--port takes COM2=SPEC, not '") + spec + "'";
+        }
+        options.port = spec + 5;
+        break;
+      }
+      case kLine:
+        options.line = optarg;
+        break;
+      case kRxTimeout:
+        if (!parse_seconds(optarg, options.rx_timeout_s)) {
+          return std::string("--rx-timeout takes whole seconds from 1 to 86400, not '") + optarg + "'";
+        }
+        break;
+      case ':':
+        return std::string("option '") + argv[optind - 1] + "' needs an argument";
+      default:
+        return std::string("unknown option '") + argv[optind - 1] + "'";
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.positional.emplace_back(argv[i]);
+  return {};
+}
+
+}  // namespace zqt

@@ -1,0 +1,49 @@
+// The command line: options before the positional arguments
+// SCRIPT [PIPE [KEYSTROKES]]. Without options a run is exactly the plain
+// interpreter; every option adds output on standard error, in a file the user
+// names, or a behaviour the user asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zqt {
+
+struct Options {
+  bool help = false;                // --help: full usage on standard output
+  bool version = false;             // --version
+  bool keys = false;                // --keys: show what the keys of this terminal decode to
+  bool check = false;               // --check: report faults of SCRIPT without running it
+  bool status = false;              // --status: an exit status that tells how the run ended
+  bool trace = false;               // --trace: each executed line and what it did
+  bool crlf = false;                // --crlf: a reply line ends at CR or LF
+  std::string log_path;             // --log FILE: transcript of the run; empty: none
+  std::string port;                 // --port COM2=SPEC: the SPEC; empty: ZQT_COM2 or the default
+  std::string line;                 // --line SPEED,FORMAT,FLOW; empty: 9600,8N1,xonxoff
+  std::uint32_t rx_timeout_s = 30;  // --rx-timeout SECONDS: a receive's time-out
+
+  // The positional arguments: SCRIPT, PIPE, KEYSTROKES (as many as given).
+  std::vector<std::string> positional;
+};
+
+// Parses argv. Returns an empty text on success, otherwise the error to show
+// (with the usage hint) and exit 2 with.
+std::string parse_options(int argc, char** argv, Options& options);
+
+// The full usage text --help prints.
+const char* help_text();
+
+// The version, from the build.
+const char* version_text();
+
+// Each long option with its argument name and its one-line description, in the
+// order --help lists them: the one list the help text and the manual share.
+struct OptionDoc {
+  const char* name;      // "port"
+  const char* argument;  // "COM2=SPEC", or nullptr for a flag
+  const char* summary;
+};
+const std::vector<OptionDoc>& option_docs();
+
+}  // namespace zqt

@@ -1,0 +1,77 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zqt {
+namespace {
+
+struct Parsed {
+  Options options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "zqt");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  Parsed p;
+  p.error = parse_options(static_cast<int>(words.size()), argv.data(), p.options);
+  return p;
+}
+
+TEST(Options, PositionalArgumentsFollowTheOptions) {
+  Parsed p = parse({"--status", "--log", "run.log", "T.ZQT", "-", "KEYS.TXT"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.status);
+  EXPECT_EQ(p.options.log_path, "run.log");
+  EXPECT_EQ(p.options.positional, (std::vector<std::string>{"T.ZQT", "-", "KEYS.TXT"}));
+}
+
+TEST(Options, TheFirstNonOptionEndsTheOptions) {
+  Parsed p = parse({"T.ZQT", "--help"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_FALSE(p.options.help);
+  EXPECT_EQ(p.options.positional, (std::vector<std::string>{"T.ZQT", "--help"}));
+}
+
+TEST(Options, DoubleDashLetsAScriptLookLikeAnOption) {
+  Parsed p = parse({"--", "--help"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_FALSE(p.options.help);
+  EXPECT_EQ(p.options.positional, (std::vector<std::string>{"--help"}));
+}
+
+TEST(Options, PortAndReceiveSettings) {
+  Parsed p = parse({"--port", "COM2=tcp:localhost:2000", "--line", "115200,8N1,none", "--rx-timeout", "5",
+                    "--crlf", "T.ZQT"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.port, "tcp:localhost:2000");
+  EXPECT_EQ(p.options.line, "115200,8N1,none");
+  EXPECT_EQ(p.options.rx_timeout_s, 5u);
+  EXPECT_TRUE(p.options.crlf);
+}
+
+TEST(Options, BadOptionsAreRefusedWithAReason) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--nonsense", "T.ZQT"},  {"--log"},
+      {"--port", "/dev/ttyS0"}, {"--port", "COM2="},
+      {"--rx-timeout", "0"},    {"--rx-timeout", "ten"},
+      {"--rx-timeout", "-1"},   {"--rx-timeout", "99999999999"},
+  };
+  for (const auto& words : cases) {
+    EXPECT_NE(parse(words).error, "") << words[0];
+  }
+}
+
+TEST(Options, HelpListsEveryOption) {
+  std::string help = help_text();
+  for (const OptionDoc& d : option_docs())
+    EXPECT_NE(help.find(std::string("--") + d.name), std::string::npos) << d.name;
+}
+
+}  // namespace
+}  // namespace zqt
