@@ -42,6 +42,24 @@ enum class LineKind : std::uint8_t {
   kWait,
 };
 
+// A numeric operand that is a bare register or a literal number.
+struct NumberTerm {
+  bool is_register = false;
+  std::int32_t value = 0;  // the literal, or the register digit
+};
+
+// The shape most counting lines have, found in the operand programs: a
+// register set to a term or to two terms added or subtracted ("D#1 = #1 + 1"),
+// or a "G" that compares two terms. Its runner skips the general evaluation;
+// nothing in these shapes can fail at run time.
+struct SimpleNumbers {
+  enum class Op : std::uint8_t { kCopy, kAdd, kSubtract };
+  Op op = Op::kCopy;
+  std::uint8_t target = 0;  // the register a define sets
+  NumberTerm left;
+  NumberTerm right;
+};
+
 // The parsed parts; which one is meaningful follows from `kind`.
 struct LineParts {
   AssignmentCode assign;
@@ -49,6 +67,7 @@ struct LineParts {
   ReturnCode ret;
   PrintCode print;
   std::uint32_t wait_ms = 0;
+  SimpleNumbers simple;  // when the runner is one of the simple ones
 };
 
 struct DecodedLine {

@@ -11,6 +11,7 @@
 #include "engine/decoded_script.h"
 #include "engine/label_table.h"
 #include "engine/outcome.h"
+#include "engine/script_image.h"
 #include "platform/platform.h"
 #include "records/record_table.h"
 #include "values/registers.h"
@@ -45,7 +46,7 @@ struct Interpreter {
   Platform& platform;
   Options options;  // what the command line asked for beyond the plain run
 
-  std::vector<char> script;  // the script image, never changed while it runs
+  ScriptImage script;  // the script image, never changed while it runs
   LabelTable labels;
   Registers regs;
   RecordTable records;
@@ -64,7 +65,9 @@ struct Interpreter {
   bool exit_now = false;
 
   DecodedScript decoded;  // the lines decoded so far
-  // The decoded line running now; nullptr while a handler runs from `instr`.
+  // The decoded line whose text line() shows (set by the runners that may
+  // print it, and before the line hook is called); nullptr while a handler
+  // runs from `instr`.
   const DecodedLine* current = nullptr;
   // What a decoded line hands the loop when it returns no next line.
   Outcome stop;
@@ -83,7 +86,8 @@ struct Interpreter {
   }
 
   // Loads a script image and builds its label table.
-  void load_script(std::vector<char> image);
+  void load_script(ScriptImage image);
+  void load_script(const std::vector<char>& bytes);
   // Byte of the script image at `pos`; NUL at or past its end.
   char script_byte(std::size_t pos) const { return pos < script.size() ? script[pos] : '\0'; }
 

@@ -1,11 +1,13 @@
-// The label lines of a script, in file order, with an index by name.
+// The label lines of a script, in file order, with an index by name. The
+// entries, the index and the names take one allocation together, however
+// many labels there are.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace zqt {
 
@@ -23,16 +25,27 @@ class LabelTable {
   // A label runs up to the first CR, LF or blank and is cut to 29 characters.
   void build(const char* image, std::size_t size);
 
-  std::size_t size() const { return labels_.size(); }
-  const Label& operator[](std::size_t i) const { return labels_[i]; }
+  std::size_t size() const { return count_; }
+  Label operator[](std::size_t i) const;
 
   // Start of the line after the first label line whose name equals `name`
   // exactly; nullptr when there is none.
   const std::size_t* find(std::string_view name) const;
 
  private:
-  std::vector<Label> labels_;
-  std::unordered_map<std::string_view, std::size_t> index_;  // name -> first entry
+  struct Entry {
+    std::size_t start;   // first byte of the line after the label line
+    std::uint32_t name;  // offset of the name in `names_`
+    std::uint32_t length;
+  };
+  std::string_view name_of(const Entry& entry) const { return {names_ + entry.name, entry.length}; }
+
+  std::unique_ptr<std::byte[]> memory_;  // the entries, the index slots, the names
+  char* names_ = nullptr;
+  Entry* entries_ = nullptr;
+  std::uint32_t* slots_ = nullptr;  // entry number + 1; 0 is an empty slot
+  std::size_t count_ = 0;
+  std::size_t mask_ = 0;
 };
 
 }  // namespace zqt

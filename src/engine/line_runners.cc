@@ -42,6 +42,7 @@ DecodedLine* run_end(Interpreter& st, DecodedLine&) { return stop(st, Outcome::e
 
 template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
 DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
+  st.current = &line;  // the text its messages show
   Outcome outcome = Run(st, line.parts.assign, line.code);
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
@@ -49,6 +50,7 @@ DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
 }
 
 DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line) {
+  st.current = &line;      // the text its messages show
   st.line_pos = line.end;  // a call remembers the line after it
   Outcome outcome = run_branch(st, line.parts.branch, line.code);
   if (!outcome.proceeds()) [[unlikely]]
@@ -61,6 +63,7 @@ DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line) {
 }
 
 DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
+  st.current = &line;  // the text its messages show
   st.line_pos = line.end;
   Outcome outcome = run_return(st, line.parts.ret, line.code);
   if (!outcome.proceeds()) [[unlikely]]
@@ -69,6 +72,7 @@ DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
 }
 
 DecodedLine* run_print_line(Interpreter& st, DecodedLine& line) {
+  st.current = &line;  // the text its messages show
   Outcome outcome = run_print(st, line.parts.print, line.code);
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
@@ -80,7 +84,153 @@ DecodedLine* run_wait_line(Interpreter& st, DecodedLine& line) {
   return following(st, line);
 }
 
-}  // namespace
+template <bool kRegister>
+std::int32_t term(const Interpreter& st, const NumberTerm& t) {
+  if constexpr (kRegister) return st.regs.num[static_cast<std::size_t>(t.value)];
+  return t.value;
+}
+
+std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// One runner per shape: the operator and where each term comes from are
+// known when the line is decoded, so running it tests none of them.
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+DecodedLine* run_simple_define(Interpreter& st, DecodedLine& line) {
+  const SimpleNumbers& s = line.parts.simple;
+  std::int64_t left = term<kLeftRegister>(st, s.left);
+  std::int32_t value = static_cast<std::int32_t>(left);
+  if constexpr (kOp == SimpleNumbers::Op::kAdd) value = wrap(left + term<kRightRegister>(st, s.right));
+  if constexpr (kOp == SimpleNumbers::Op::kSubtract) value = wrap(left - term<kRightRegister>(st, s.right));
+  st.regs.num[s.target] = value;
+  return following(st, line);
+}
+
+constexpr bool compare(CompareOp op, std::int32_t l, std::int32_t r) {
+  switch (op) {
+    case CompareOp::kDiffer:
+      return l != r;
+    case CompareOp::kAtLeast:
+      return l >= r;
+    case CompareOp::kEqual:
+      return l == r;
+    case CompareOp::kGreater:
+      return l > r;
+    case CompareOp::kLess:
+      return l < r;
+    case CompareOp::kAtMost:
+      return l <= r;
+    case CompareOp::kNone:
+      break;
+  }
+  return false;
+}
+
+template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
+DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
+  const SimpleNumbers& s = line.parts.simple;
+  if (!compare(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)))
+    return following(st, line);
+  if (line.target == nullptr) [[unlikely]]
+    line.target = st.decoded.at(*line.parts.branch.target);
+  return line.target;
+}
+
+template <SimpleNumbers::Op kOp>
+DecodedLine::Run define_runner(bool left_register, bool right_register) {
+  if (left_register) {
+    return right_register ? run_simple_define<kOp, true, true> : run_simple_define<kOp, true, false>;
+  }
+  return right_register ? run_simple_define<kOp, false, true> : run_simple_define<kOp, false, false>;
+}
+
+DecodedLine::Run define_runner(const SimpleNumbers& s) {
+  switch (s.op) {
+    case SimpleNumbers::Op::kAdd:
+      return define_runner<SimpleNumbers::Op::kAdd>(s.left.is_register, s.right.is_register);
+    case SimpleNumbers::Op::kSubtract:
+      return define_runner<SimpleNumbers::Op::kSubtract>(s.left.is_register, s.right.is_register);
+    case SimpleNumbers::Op::kCopy:
+      break;
+  }
+  return define_runner<SimpleNumbers::Op::kCopy>(s.left.is_register, false);
+}
+
+template <CompareOp kOp>
+DecodedLine::Run branch_runner(bool left_register, bool right_register) {
+  if (left_register) {
+    return right_register ? run_simple_branch<kOp, true, true> : run_simple_branch<kOp, true, false>;
+  }
+  return right_register ? run_simple_branch<kOp, false, true> : run_simple_branch<kOp, false, false>;
+}
+
+DecodedLine::Run branch_runner(CompareOp op, const SimpleNumbers& s) {
+  bool l = s.left.is_register;
+  bool r = s.right.is_register;
+  switch (op) {
+    case CompareOp::kDiffer:
+      return branch_runner<CompareOp::kDiffer>(l, r);
+    case CompareOp::kAtLeast:
+      return branch_runner<CompareOp::kAtLeast>(l, r);
+    case CompareOp::kEqual:
+      return branch_runner<CompareOp::kEqual>(l, r);
+    case CompareOp::kGreater:
+      return branch_runner<CompareOp::kGreater>(l, r);
+    case CompareOp::kLess:
+      return branch_runner<CompareOp::kLess>(l, r);
+    case CompareOp::kAtMost:
+    case CompareOp::kNone:
+      break;
+  }
+  return branch_runner<CompareOp::kAtMost>(l, r);
+}
+
+// A bare register or literal with nothing after it.
+bool is_term(const OperandNode& node, NumberTerm& t) {
+  if (node.tail != OperandNode::Tail::kEnd) return false;
+  if (node.kind == OperandNode::Kind::kNumRegister) {
+    t = {true, node.index};
+    return true;
+  }
+  if (node.kind == OperandNode::Kind::kNumLiteral) {
+    t = {false, node.value};
+    return true;
+  }
+  return false;
+}
+
+bool simple_define(DecodedLine& line) {
+  const AssignmentCode& code = line.parts.assign;
+  if (!code.split || code.target_type != ValueType::kNumeric || code.source_type != ValueType::kNumeric)
+    return false;
+  SimpleNumbers s;
+  NumberTerm target;
+  if (!is_term(line.code.nodes[code.target], target) || !target.is_register) return false;
+  s.target = static_cast<std::uint8_t>(target.value);
+  const OperandNode& source = line.code.nodes[code.source];
+  if (is_term(source, s.left)) {
+    line.parts.simple = s;
+    return true;
+  }
+  if (source.tail != OperandNode::Tail::kAdd && source.tail != OperandNode::Tail::kSubtract) return false;
+  OperandNode first = source;
+  first.tail = OperandNode::Tail::kEnd;
+  if (!is_term(first, s.left) || !is_term(line.code.nodes[source.next], s.right)) return false;
+  s.op = source.tail == OperandNode::Tail::kAdd ? SimpleNumbers::Op::kAdd : SimpleNumbers::Op::kSubtract;
+  line.parts.simple = s;
+  return true;
+}
+
+bool simple_branch(DecodedLine& line) {
+  const BranchCode& code = line.parts.branch;
+  const ConditionCode& c = code.condition;
+  if (code.call || !code.conditional || !code.has_label || code.target == nullptr) return false;
+  if (c.left_type != ValueType::kNumeric || c.right_type != ValueType::kNumeric || c.op == CompareOp::kNone)
+    return false;
+  SimpleNumbers s;
+  if (!is_term(line.code.nodes[c.left], s.left) || !is_term(line.code.nodes[c.right], s.right)) return false;
+  line.parts.simple = s;
+  return true;
+}
 
 DecodedLine::Run runner_for(LineKind kind) {
   switch (kind) {
@@ -104,6 +254,16 @@ DecodedLine::Run runner_for(LineKind kind) {
       return run_wait_line;
   }
   return run_general;
+}
+
+}  // namespace
+
+void choose_runner(DecodedLine& line) {
+  line.run = runner_for(line.kind);
+  if (line.kind == LineKind::kDefine && simple_define(line)) line.run = define_runner(line.parts.simple);
+  if (line.kind == LineKind::kBranch && simple_branch(line)) {
+    line.run = branch_runner(line.parts.branch.condition.op, line.parts.simple);
+  }
 }
 
 }  // namespace zqt

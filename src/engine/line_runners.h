@@ -5,6 +5,8 @@
 
 namespace zqt {
 
-DecodedLine::Run runner_for(LineKind kind);
+// Picks the runner of a decoded line: a runner for its shape when it has one
+// of the simple ones (then `line.parts.simple` is filled), else its kind's.
+void choose_runner(DecodedLine& line);
 
 }  // namespace zqt

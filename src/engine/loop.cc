@@ -31,9 +31,10 @@ void handle_directive(Interpreter& st) {
 Outcome run_decoded(Interpreter& st) {
   DecodedLine* line = st.decoded.at(st.line_pos);
   for (;;) {
-    st.current = line;
-    if (st.line_hook != nullptr) [[unlikely]]
+    if (st.line_hook != nullptr) [[unlikely]] {
+      st.current = line;
       st.line_hook(st, line->start);
+    }
     line = line->run(st, *line);
     if (line == nullptr) [[unlikely]]
       break;

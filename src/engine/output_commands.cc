@@ -69,7 +69,7 @@ Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
     case ValueType::kNone:
       break;
   }
-  flush(st);
+  st.platform.console.present();
   return Outcome::next();
 }
 
@@ -81,6 +81,7 @@ Outcome cmd_print(Interpreter& st) {
 }
 
 Outcome cmd_beep(Interpreter& st) {
+  flush(st);  // a tone takes time: what was printed shows first
   for (const char* p = st.line() + 1; *p == '0' || *p == '1'; ++p) {
     st.platform.speaker.beep(*p == '0' ? kLowToneHz : kHighToneHz, kToneMs);
   }
@@ -88,6 +89,7 @@ Outcome cmd_beep(Interpreter& st) {
 }
 
 Outcome run_wait(Interpreter& st, std::uint32_t milliseconds) {
+  flush(st);  // what was printed shows before the pause
   st.platform.clock.sleep_ms(milliseconds);
   return Outcome::next();
 }

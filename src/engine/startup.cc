@@ -1,5 +1,7 @@
 #include "engine/startup.h"
 
+#include <cstring>
+
 #include "engine/console_out.h"
 #include "engine/loop.h"
 
@@ -20,7 +22,29 @@ bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes) {
   return true;
 }
 
-void Interpreter::load_script(std::vector<char> image) {
+bool read_script_image(Files& files, const char* path, ScriptImage& image) {
+  Files::Handle handle = files.open_existing(path);
+  if (handle == Files::kNoHandle) return false;
+  std::int64_t size = files.size(handle);
+  // One read straight into a buffer that is not filled first.
+  image = ScriptImage(size > 0 ? static_cast<std::size_t>(size) : 0);
+  if (!image.empty()) {
+    std::int64_t got = files.read_at(handle, image.data(), image.size(), 0);
+    if (got < 0) got = 0;
+    // A short read leaves the rest of the image NUL.
+    std::memset(image.data() + got, 0, image.size() - static_cast<std::size_t>(got));
+  }
+  files.close(handle);
+  return true;
+}
+
+void Interpreter::load_script(const std::vector<char>& bytes) {
+  ScriptImage image(bytes.size());
+  if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
+  load_script(std::move(image));
+}
+
+void Interpreter::load_script(ScriptImage image) {
   script = std::move(image);
   labels.build(script.data(), script.size());
   decoded.reset(script.data(), script.size(), &labels);
@@ -47,8 +71,8 @@ int run_program(Platform& platform, const Options& options) {
   out(st, args[0].c_str());
   out(st, "\r\n");
 
-  std::vector<char> image;
-  if (!read_whole_file(platform.files, args[0].c_str(), image)) {
+  ScriptImage image;
+  if (!read_script_image(platform.files, args[0].c_str(), image)) {
     flush(st);
     return 0;
   }

@@ -12,6 +12,10 @@ int run_program(Platform& platform, int argc, const char* const* argv);
 // are the script's).
 int run_program(Platform& platform, const Options& options);
 
+// Reads a script file through the platform in one read; false when it cannot
+// be opened.
+bool read_script_image(Files& files, const char* path, ScriptImage& image);
+
 // Reads a whole file through the platform; false when it cannot be opened.
 bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes);
 

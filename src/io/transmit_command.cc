@@ -48,6 +48,7 @@ Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
   if (text == nullptr)
     return abort_unless_exiting(st, format("Invalid Transmit type - %s - Aborting", st.line()));
 
+  flush(st);  // the port may keep us waiting
   Serial& serial = st.platform.serial;
   // Until a transmit command names the port there is none to use.
   if (st.tx_port.empty()) return Outcome::abort("Error Communicating - Aborting");

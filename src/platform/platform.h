@@ -14,6 +14,9 @@ class Console {
   virtual ~Console() = default;
   virtual void write(const char* bytes, std::size_t count) = 0;
   virtual void flush() = 0;
+  // Makes what was written visible where someone watches it as it happens (a
+  // terminal); elsewhere the bytes may wait for the next flush().
+  virtual void present() { flush(); }
   // A notice of the program's own, never mixed into the script's output.
   virtual void notice(const char* text) = 0;
 };

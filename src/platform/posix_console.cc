@@ -36,6 +36,14 @@ void PosixConsole::write(const char* bytes, std::size_t count) {
   used_ += count;
 }
 
+void PosixConsole::present() {
+  if (!terminal_known_) {
+    terminal_ = ::isatty(STDOUT_FILENO) == 1;
+    terminal_known_ = true;
+  }
+  if (terminal_) flush();
+}
+
 void PosixConsole::notice(const char* text) {
   flush();
   write_all(STDERR_FILENO, "zqt: ", 5);

@@ -13,6 +13,9 @@ class PosixConsole final : public Console {
   ~PosixConsole() override;
   void write(const char* bytes, std::size_t count) override;
   void flush() override;
+  // Flushes only when standard output is a terminal: output to a file or a
+  // pipe goes out in full buffers (and before anything that waits).
+  void present() override;
   // Written to standard error as "zqt: TEXT" and a line end.
   void notice(const char* text) override;
 
@@ -20,6 +23,8 @@ class PosixConsole final : public Console {
   static constexpr std::size_t kBufferSize = 8192;
   char buffer_[kBufferSize];
   std::size_t used_ = 0;
+  bool terminal_ = false;
+  bool terminal_known_ = false;
 };
 
 class PosixFiles final : public Files {

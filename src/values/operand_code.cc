@@ -1,7 +1,7 @@
 #include "values/operand_code.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "engine/console_out.h"
@@ -110,7 +110,8 @@ std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_
     std::int32_t hold = 0;
     const std::int32_t* number = eval_numeric(st, code, right, hold);
     if (number == nullptr) return nullptr;
-    std::snprintf(right_block.data(), right_block.size(), "%d", static_cast<int>(*number));
+    // Decimal as "%d" writes it.
+    *std::to_chars(right_block.data(), right_block.data() + 16, *number).ptr = '\0';
     right_value = right_block.data();
   } else {
     right_value = eval_alpha(st, code, right, right_block);

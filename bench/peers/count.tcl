@@ -1,0 +1,6 @@
+proc main {} {
+  set i 0
+  while {$i < 10000000} { incr i }
+  puts $i
+}
+main
