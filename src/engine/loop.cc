@@ -5,6 +5,7 @@
 #include "engine/console_out.h"
 #include "engine/dispatch.h"
 #include "engine/trace_display.h"
+#include "platform/stop_request.h"
 
 namespace zqt {
 namespace {
@@ -88,12 +89,22 @@ int finish(Interpreter& st, const Outcome& outcome) {
   return 0;
 }
 
-int run_loop(Interpreter& st) {
-  for (;;) {
+int run_loop(Interpreter& st, std::uint64_t max_lines) {
+  for (std::uint64_t lines = 0; lines < max_lines; ++lines) {
     Outcome outcome = step(st);
+    // A stop lets the command end, then ends the run with nothing more said.
+    if (int sig = stop_requested()) {
+      flush(st);
+      return 128 + sig;
+    }
+    // A record that cannot be written ends the run: going on would take
+    // more input that could not be kept.
+    if (st.record_write_failed)
+      return finish(st, Outcome::record_write_failed(format("File Write Error %s - aborting", st.line())));
     if (st.exit_now) return finish(st, Outcome::end());
     if (!outcome.proceeds()) return finish(st, outcome);
   }
+  return finish(st, Outcome::end());
 }
 
 }  // namespace zqt
