@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,9 @@ class SystemFileCalls final : public FileCalls {
     return ::pwrite(fd, bytes, count, offset);
   }
   ssize_t read(int fd, void* buffer, size_t count) override { return ::read(fd, buffer, count); }
-  int allocate(int fd, off_t offset, off_t length) override { return ::posix_fallocate(fd, offset, length); }
+  int allocate(int fd, off_t offset, off_t length) override {
+    return ::fallocate(fd, 0, offset, length) == 0 ? 0 : errno;
+  }
 };
 
 // An interrupted call is tried again, unless the run is being stopped.
@@ -177,9 +180,27 @@ bool PosixFiles::reserve(Handle handle, std::uint64_t bytes) {
   int rc;
   do rc = calls_.allocate(handle, 0, static_cast<off_t>(bytes));
   while (rc == EINTR);
+  if (rc == EOPNOTSUPP) return fill_with_zeros(handle, bytes);
   if (rc != 0) {
     fail(rc);
     return false;
+  }
+  return true;
+}
+
+// Where the file system cannot allocate ahead, the zero bytes are written,
+// after a look at the free space, so a size that cannot fit fails at once.
+bool PosixFiles::fill_with_zeros(Handle handle, std::uint64_t bytes) {
+  struct statvfs space;
+  if (::fstatvfs(handle, &space) == 0 && space.f_frsize > 0 && space.f_bavail < bytes / space.f_frsize) {
+    fail(ENOSPC);
+    return false;
+  }
+  static const char kZeros[65536] = {};
+  for (std::uint64_t offset = 0; offset < bytes;) {
+    std::size_t chunk = bytes - offset < sizeof kZeros ? static_cast<std::size_t>(bytes - offset) : sizeof kZeros;
+    if (write_at(handle, kZeros, chunk, offset) < 0) return false;
+    offset += chunk;
   }
   return true;
 }

@@ -44,6 +44,7 @@ class PosixFiles final : public Files {
   // the value to return.
   Handle fail(int error, const char* reason = nullptr);
   Handle opened_regular(int fd);
+  bool fill_with_zeros(Handle handle, std::uint64_t bytes);
 
   FileCalls& calls_;
   int error_ = 0;

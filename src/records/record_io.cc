@@ -14,11 +14,11 @@ namespace {
 constexpr std::size_t kZeroChunk = 65536;
 const char kZeros[kZeroChunk] = {};
 
-void write_failed(Interpreter& st, const RecordFile& file, std::uint64_t offset) {
-  std::uint64_t record = file.rec_len > 0 ? offset / file.rec_len : 0;
-  st.platform.console.notice(format("%s: record %" PRIu64 " not written: %s", file.file_name.c_str(), record,
-                                    st.platform.files.last_error())
-                                 .c_str());
+// Says which records a failed write leaves unwritten, and why; the run ends
+// after the command.
+void write_failed(Interpreter& st, const RecordFile& file, const char* what) {
+  st.platform.console.notice(
+      format("%s: %s: %s", file.file_name.c_str(), what, st.platform.files.last_error()).c_str());
   st.record_write_failed = true;
 }
 
@@ -44,10 +44,10 @@ std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) 
 bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                   std::size_t count) {
   std::size_t n = std::min<std::size_t>(count, file.rec_len);
-  std::uint64_t offset = record_offset(file, record);
-  if (n == 0 || st.platform.files.write_at(file.handle, bytes, n, offset) == static_cast<std::int64_t>(n))
+  if (n == 0 ||
+      st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) == static_cast<std::int64_t>(n))
     return true;
-  write_failed(st, file, offset);
+  write_failed(st, file, format("record %" PRId64 " not written", record).c_str());
   return false;
 }
 
@@ -55,7 +55,8 @@ bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, 
   while (bytes > 0) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kZeroChunk, bytes));
     if (st.platform.files.write_at(file.handle, kZeros, chunk, offset) != static_cast<std::int64_t>(chunk)) {
-      write_failed(st, file, offset);
+      std::uint64_t first = file.rec_len > 0 ? offset / file.rec_len : 0;
+      write_failed(st, file, format("records %" PRIu64 " to %u not cleared", first, file.num_rec - 1).c_str());
       return false;
     }
     offset += chunk;

@@ -22,8 +22,8 @@ std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record);
 bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                   std::size_t count);
 
-// Writes `bytes` zero bytes from `offset` on, in few large writes; reports a
-// failure as write_record() does.
+// Writes `bytes` zero bytes from `offset` on, in few large writes, to clear
+// records up to the file's last one; reports a failure as write_record() does.
 bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes);
 
 // Byte offset of a record.
