@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (d.key != zqt::kKeyNone && (d.key < 0 || d.key >= zqt::kKeyExtended + 256)) std::abort();
-    if (d.key >= zqt::kKeyExtended) (void)zqt::extended_key_name(static_cast<std::uint8_t>(d.key - zqt::kKeyExtended));
+    if (d.key >= zqt::kKeyExtended)
+      (void)zqt::extended_key_name(static_cast<std::uint8_t>(d.key - zqt::kKeyExtended));
     if (d.used == 0 && d.key == zqt::kKeyNone && begin < shown) std::abort();  // no progress
     begin += d.used;
     if (shown < begin) shown = begin;

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rig.files.contents["{ZQT-A}.ZQB"] = std::string("12AB\0\0\0\0HELLO", 13);
   const char* texts[] = {"12345", "-7", "ABC", ""};
   for (std::size_t i = 0; i < rig.st.regs.str.size(); ++i) zqt::assign_text(rig.st.regs.str[i], texts[i % 4]);
-  for (std::size_t i = 0; i < rig.st.regs.num.size(); ++i) rig.st.regs.num[i] = static_cast<std::int32_t>(i * 7 - 20);
+  for (std::size_t i = 0; i < rig.st.regs.num.size(); ++i)
+    rig.st.regs.num[i] = static_cast<std::int32_t>(i * 7 - 20);
 
   // An operand is at most one line: the command buffer's length, NUL-terminated.
   char text[zqt::kInstrSize];

@@ -108,7 +108,8 @@ int run_program(Platform& platform, const Options& options) {
       }
     } catch (const std::bad_alloc&) {
       st.keystrokes = KeystrokeScript{};
-      platform.console.notice(format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
+      platform.console.notice(
+          format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
     }
   }
   return run_loop(st);

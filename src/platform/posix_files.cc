@@ -198,7 +198,8 @@ bool PosixFiles::fill_with_zeros(Handle handle, std::uint64_t bytes) {
   }
   static const char kZeros[65536] = {};
   for (std::uint64_t offset = 0; offset < bytes;) {
-    std::size_t chunk = bytes - offset < sizeof kZeros ? static_cast<std::size_t>(bytes - offset) : sizeof kZeros;
+    std::size_t chunk =
+        bytes - offset < sizeof kZeros ? static_cast<std::size_t>(bytes - offset) : sizeof kZeros;
     if (write_at(handle, kZeros, chunk, offset) < 0) return false;
     offset += chunk;
   }

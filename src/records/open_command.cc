@@ -82,7 +82,8 @@ Outcome cmd_open(Interpreter& st) {
 
   Files& files = st.platform.files;
   auto cannot = [&](const char* what) {
-    st.platform.console.notice(format("%s: cannot %s: %s", form.name.c_str(), what, files.last_error()).c_str());
+    st.platform.console.notice(
+        format("%s: cannot %s: %s", form.name.c_str(), what, files.last_error()).c_str());
     return failed;
   };
   bool created = false;

@@ -28,7 +28,8 @@ std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) 
   std::size_t len = file.read_length();
   if (len == 0) return 0;
   if (file.rec_data.size() < len) file.rec_data.resize(len);
-  std::int64_t got = st.platform.files.read_at(file.handle, file.rec_data.data(), len, record_offset(file, record));
+  std::int64_t got =
+      st.platform.files.read_at(file.handle, file.rec_data.data(), len, record_offset(file, record));
   if (got < 0) {
     st.platform.console.notice(format("%s: record %" PRId64 " could not be read: %s", file.file_name.c_str(),
                                       record, st.platform.files.last_error())
@@ -44,8 +45,8 @@ std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) 
 bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                   std::size_t count) {
   std::size_t n = std::min<std::size_t>(count, file.rec_len);
-  if (n == 0 ||
-      st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) == static_cast<std::int64_t>(n))
+  if (n == 0 || st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) ==
+                    static_cast<std::int64_t>(n))
     return true;
   write_failed(st, file, format("record %" PRId64 " not written", record).c_str());
   return false;
@@ -56,7 +57,8 @@ bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, 
     std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kZeroChunk, bytes));
     if (st.platform.files.write_at(file.handle, kZeros, chunk, offset) != static_cast<std::int64_t>(chunk)) {
       std::uint64_t first = file.rec_len > 0 ? offset / file.rec_len : 0;
-      write_failed(st, file, format("records %" PRIu64 " to %u not cleared", first, file.num_rec - 1).c_str());
+      write_failed(st, file,
+                   format("records %" PRIu64 " to %u not cleared", first, file.num_rec - 1).c_str());
       return false;
     }
     offset += chunk;

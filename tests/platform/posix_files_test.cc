@@ -4,11 +4,10 @@
 // regular file (or a link to one that may be followed) is opened as a record
 // file.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,8 +25,8 @@ namespace {
 class ScriptedCalls final : public FileCalls {
  public:
   struct Answer {
-    int error = 0;            // fail with this errno
-    std::size_t limit = 0;    // else transfer at most this many bytes (0: all)
+    int error = 0;          // fail with this errno
+    std::size_t limit = 0;  // else transfer at most this many bytes (0: all)
   };
   std::deque<Answer> answers;
   int calls = 0;
@@ -68,7 +67,9 @@ class ScriptedCalls final : public FileCalls {
     errno = error;
     return -1;
   }
-  static size_t cut(size_t count, const Answer& a) { return a.limit != 0 && a.limit < count ? a.limit : count; }
+  static size_t cut(size_t count, const Answer& a) {
+    return a.limit != 0 && a.limit < count ? a.limit : count;
+  }
 };
 
 struct PosixFilesTest : ::testing::Test {

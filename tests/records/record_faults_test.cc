@@ -55,7 +55,8 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<Case, int>>& inf
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, WriteFailure,
-                         ::testing::Combine(::testing::ValuesIn(kWriteCases), ::testing::Values(ENOSPC, EIO, EFBIG)),
+                         ::testing::Combine(::testing::ValuesIn(kWriteCases),
+                                            ::testing::Values(ENOSPC, EIO, EFBIG)),
                          case_name);
 
 TEST(ClearFailure, AFileSystemThatFillsUpPartWayStopsTheClearAtOnce) {
@@ -67,7 +68,8 @@ TEST(ClearFailure, AFileSystemThatFillsUpPartWayStopsTheClearAtOnce) {
   EXPECT_EQ(rig.run(), 0);
   EXPECT_EQ(rig.console.text, "File Write Error HA=0\r\n - aborting");
   ASSERT_EQ(rig.console.notices.size(), 1u);
-  EXPECT_EQ(rig.console.notices[0], std::string(kFileA) + ": records 2621 to 99999 not cleared: " + std::strerror(ENOSPC));
+  EXPECT_EQ(rig.console.notices[0],
+            std::string(kFileA) + ": records 2621 to 99999 not cleared: " + std::strerror(ENOSPC));
 }
 
 TEST(CreateFailure, ASizeTheFileSystemCannotHoldFailsAtOnceAndLeavesNoFile) {
@@ -111,7 +113,8 @@ TEST(ReadFailure, ReadsAsAnEmptyRecordAndSaysSo) {
   rig.run();
   EXPECT_EQ(rig.console.text, "[]");
   ASSERT_EQ(rig.console.notices.size(), 1u);
-  EXPECT_EQ(rig.console.notices[0], std::string(kFileA) + ": record 1 could not be read: " + std::strerror(EIO));
+  EXPECT_EQ(rig.console.notices[0],
+            std::string(kFileA) + ": record 1 could not be read: " + std::strerror(EIO));
 }
 
 // Records of length 0 hold nothing: reading and writing them touches no byte
