@@ -4,17 +4,25 @@
 // switches (first byte: bit 0 writes fail with ENOSPC, bit 1 reads fail with
 // EIO, bit 2 files hold at most 4 KiB).
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/loop.h"
 #include "fakes/fake_platform.h"
 #include "fuzz_input.h"
+#include "platform/stop_request.h"
 
 namespace {
 
-// Scripts may loop for ever; a run stops after this many lines.
+// Scripts may loop for ever; a run stops after this many lines, as it would
+// on a signal.
 constexpr std::uint64_t kMaxLines = 20000;
+
+void count_line(zqt::Interpreter& st, std::size_t) {
+  auto& left = *static_cast<std::uint64_t*>(st.line_hook_context);
+  if (--left == 0) zqt::request_stop(SIGTERM);
+}
 
 }  // namespace
 
@@ -38,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (faults & 4) rig.files.max_size = 4096;
   }
   rig.load(parts[0]);
-  (void)zqt::run_loop(rig.st, kMaxLines);
+  std::uint64_t left = kMaxLines;
+  rig.st.line_hook = count_line;
+  rig.st.line_hook_context = &left;
+  (void)zqt::run_loop(rig.st);
+  zqt::clear_stop_request();
   return 0;
 }

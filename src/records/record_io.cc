@@ -17,6 +17,7 @@ const char kZeros[kZeroChunk] = {};
 // Says which records a failed write leaves unwritten, and why; the run ends
 // after the command.
 void write_failed(Interpreter& st, const RecordFile& file, const char* what) {
+  st.show_current_line();  // the abort message shows the line that failed
   st.platform.console.notice(
       format("%s: %s: %s", file.file_name.c_str(), what, st.platform.files.last_error()).c_str());
   st.record_write_failed = true;

@@ -25,6 +25,20 @@ TEST_F(StopTest, TheCommandEndsThenTheRunEndsWithNothingMoreSaid) {
   EXPECT_TRUE(rig.console.notices.empty());
 }
 
+// A loop that only branches runs without waiting anywhere: the stop is seen
+// between its lines.
+TEST_F(StopTest, AnEndlessLoopStops) {
+  testing::Rig rig;
+  rig.load(".L1\r\nD#1=#1+1\r\nG.L1\r\n");
+  int lines = 0;
+  rig.st.line_hook_context = &lines;
+  rig.st.line_hook = [](Interpreter& st, std::size_t) {
+    if (++*static_cast<int*>(st.line_hook_context) == 1000) request_stop(SIGINT);
+  };
+  EXPECT_EQ(rig.run(), 128 + SIGINT);
+  EXPECT_EQ(lines, 1000);
+}
+
 TEST_F(StopTest, TheFirstSignalCounts) {
   request_stop(SIGHUP);
   request_stop(SIGINT);
