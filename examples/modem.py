@@ -31,6 +31,11 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    # socat may not have made the device yet: wait for it up to 10 s.
+    for _ in range(100):
+        if os.path.exists(sys.argv[1]):
+            break
+        time.sleep(0.1)
     fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
     # Raw bytes both ways: no echo, no CR/LF translation, no signals.
     mode = termios.tcgetattr(fd)

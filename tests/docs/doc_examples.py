@@ -8,12 +8,12 @@ fenced blocks up to the next example or heading:
     ```zqt            the script (the case's script.zqt, byte for byte)
     ```keys           keystrokes on standard input (stdin / stdin.esc)
     ```file NAME      a file present before the run (files/NAME)
-    ```command        the command line: zqt SCRIPT.ZQT and the case's args
+    ```command        the command line: zqt SCRIPT.ZQT and the case's args, or
+                      zqt, options and SCRIPT.ZQT (the case's argv)
     ```output         standard output after the start-up lines (expected)
     ```written NAME   a file as the run leaves it (expected_files[.esc]/NAME)
-    ```device         the device on COM2 (the case's device file: see run_case.py)
 
-All blocks but the script and the device are written with C escapes (\\r \\n \\x1b \\\\),
+All blocks but the script and the command are written with C escapes (\\r \\n \\x1b \\\\),
 their own line ends ignored, as in the golden cases' .esc files. Every case
 whose name starts with the document's prefix must be shown in the document,
 so neither can go stale without the other.
@@ -32,7 +32,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"))
-from run_case import decode_escapes, read_case_bytes, start_device, stop_device  # noqa: E402
+from run_case import decode_escapes, read_case_bytes  # noqa: E402
 
 MARKER = re.compile(r"<!-- example: (\S+) -->")
 FENCE = re.compile(r"^```(.*)$")
@@ -98,10 +98,20 @@ def encode(data, break_after=b"\n"):
 
 
 def command_args(command):
+    """The case's args file lines and argv file lines for a command line."""
     words = command.split()
-    if words[:2] != ["zqt", "SCRIPT.ZQT"]:
-        raise SystemExit("a command block must begin with 'zqt SCRIPT.ZQT': %r" % command)
-    return words[2:]
+    if words[0] != "zqt" or "SCRIPT.ZQT" not in words:
+        raise SystemExit("a command block runs zqt on SCRIPT.ZQT: %r" % command)
+    if words[1] == "SCRIPT.ZQT":
+        return words[2:], None
+    return [], words[1:]
+
+
+def read_lines(path):
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return [line.rstrip("\n") for line in f if line.strip()]
 
 
 def check(name, blocks, case):
@@ -116,14 +126,9 @@ def check(name, blocks, case):
     keys = decode_escapes(blocks["keys"]) if "keys" in blocks else b""
     if keys != (read_case_bytes(case, "stdin") or b""):
         failures.append("the keys differ from the case's standard input")
-    args = []
-    if os.path.exists(os.path.join(case, "args")):
-        with open(os.path.join(case, "args")) as f:
-            args = [line.rstrip("\n") for line in f if line.strip()]
-    if os.path.exists(os.path.join(case, "device")) and "device" not in blocks:
-        failures.append("the case has a device the document does not show")
-    if args != command_args(blocks.get("command", "zqt SCRIPT.ZQT")):
-        failures.append("the command line differs from the case's args")
+    args, argv = command_args(blocks.get("command", "zqt SCRIPT.ZQT"))
+    if (args, argv) != (read_lines(os.path.join(case, "args")) or [], read_lines(os.path.join(case, "argv"))):
+        failures.append("the command line differs from the case's args or argv")
     shown_files = {kind[5:] for kind in blocks if kind.startswith("file ")}
     case_files = set(os.listdir(os.path.join(case, "files"))) if os.path.isdir(os.path.join(case, "files")) else set()
     if shown_files != case_files:
@@ -143,10 +148,6 @@ def check(name, blocks, case):
                     want = decode_escapes(f.read())
             if want != decode_escapes(text):
                 failures.append("written file %s differs from the case" % kind[8:])
-        elif kind == "device":
-            path = os.path.join(case, "device")
-            if not os.path.exists(path) or open(path).read() != text:
-                failures.append("the device differs from the case's device file")
         elif kind not in ("zqt", "keys", "command", "output"):
             failures.append("unknown block kind %r" % kind)
     expected = read_case_bytes(case, "expected") or b""
@@ -169,13 +170,11 @@ def bless(binary, name, blocks, case):
     if "keys" in blocks:
         with open(os.path.join(case, "stdin.esc"), "w") as f:
             f.write(blocks["keys"])
-    args = command_args(blocks.get("command", "zqt SCRIPT.ZQT"))
-    if args:
-        with open(os.path.join(case, "args"), "w") as f:
-            f.write("".join(a + "\n" for a in args))
-    if "device" in blocks:
-        with open(os.path.join(case, "device"), "w") as f:
-            f.write(blocks["device"])
+    args, argv = command_args(blocks.get("command", "zqt SCRIPT.ZQT"))
+    for name, words in (("args", args), ("argv", argv)):
+        if words:
+            with open(os.path.join(case, name), "w") as f:
+                f.write("".join(w + "\n" for w in words))
     with tempfile.TemporaryDirectory() as run_dir:
         for kind, text in blocks.items():
             if kind.startswith("file "):
@@ -186,15 +185,9 @@ def bless(binary, name, blocks, case):
         shutil.copy(os.path.join(case, "script.zqt"), os.path.join(run_dir, "SCRIPT.ZQT"))
         env = dict(os.environ)
         env["ZQT_COM2"] = os.path.join(run_dir, "no-such-port")
-        device = []
-        if "device" in blocks:
-            env["ZQT_COM2"], device = start_device(run_dir)
-        try:
-            proc = subprocess.run([os.path.abspath(binary), "SCRIPT.ZQT"] + args,
-                                  input=decode_escapes(blocks.get("keys", "")),
-                                  capture_output=True, cwd=run_dir, timeout=50, env=env)
-        finally:
-            stop_device(device)
+        proc = subprocess.run([os.path.abspath(binary)] + (argv or ["SCRIPT.ZQT"] + args),
+                              input=decode_escapes(blocks.get("keys", "")),
+                              capture_output=True, cwd=run_dir, timeout=50, env=env)
         with open(os.path.join(case, "expected.esc"), "w", encoding="latin-1") as f:
             f.write(encode(proc.stdout))
         for kind in blocks:

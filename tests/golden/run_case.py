@@ -11,8 +11,6 @@ A case is a directory holding:
   expected | expected.esc   the exact bytes expected on standard output
   expected_files/      files that must exist afterwards with exactly these bytes
   expected_files.esc/  the same, written with escapes
-  device               present: COM2 is a pseudo-terminal pair (socat) whose far
-                       end examples/modem.py plays; otherwise COM2 does not exist
 
 Files ending in .esc hold bytes written with C escapes (\\r \\n \\x1b \\\\ \\0);
 their own line ends are ignored, so long outputs can be wrapped.
@@ -22,9 +20,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
-
-MODEM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "modem.py")
 
 
 def decode_escapes(text):
@@ -62,33 +57,6 @@ def read_case_bytes(case, name):
     return None
 
 
-def start_device(run_dir):
-    """A socat pseudo-terminal pair in run_dir, its far end played by the
-    modem example. Returns the path for COM2 and the processes to stop."""
-    com2, far = os.path.join(run_dir, "com2"), os.path.join(run_dir, "modem")
-    socat = subprocess.Popen(["socat", "pty,raw,echo=0,link=" + com2, "pty,raw,echo=0,link=" + far],
-                             stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 20
-    while not (os.path.exists(com2) and os.path.exists(far)):
-        if time.monotonic() > deadline or socat.poll() is not None:
-            socat.kill()
-            raise RuntimeError("socat made no pseudo-terminal pair")
-        time.sleep(0.05)
-    modem = subprocess.Popen([sys.executable, MODEM, far], stderr=subprocess.PIPE)
-    modem.stderr.readline()  # "ready": it holds its end from now on
-    return com2, [modem, socat]
-
-
-def stop_device(processes):
-    for process in processes:
-        process.terminate()
-        try:
-            process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 def show(data):
     return repr(data)[2:-1]
 
@@ -113,14 +81,8 @@ def main():
         env = dict(os.environ)
         env.pop("ZQT_COM2", None)
         env["ZQT_COM2"] = os.path.join(run_dir, "no-such-port")
-        device = []
-        if os.path.exists(os.path.join(case, "device")):
-            env["ZQT_COM2"], device = start_device(run_dir)
-        try:
-            proc = subprocess.run(command, input=stdin, capture_output=True,
-                                  cwd=run_dir, timeout=50, env=env)
-        finally:
-            stop_device(device)
+        proc = subprocess.run(command, input=stdin, capture_output=True,
+                              cwd=run_dir, timeout=50, env=env)
         expected = read_case_bytes(case, "expected")
         if expected is None:
             failures.append("the case has no expected output")
