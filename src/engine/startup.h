@@ -12,11 +12,13 @@ int run_program(Platform& platform, int argc, const char* const* argv);
 // are the script's).
 int run_program(Platform& platform, const Options& options);
 
-// Reads a script file through the platform in one read; false when it cannot
-// be opened.
-bool read_script_image(Files& files, const char* path, ScriptImage& image);
+// Reads a whole file through the platform (a pipe or a FIFO to its end);
+// false when it cannot be opened. A read that fails part way keeps what was
+// read and, given a console, is said on standard error.
+bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, Console* console = nullptr);
 
-// Reads a whole file through the platform; false when it cannot be opened.
-bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes);
+// The same for a script: a file of known size is read with one read into a
+// buffer that is not filled first.
+bool read_script_image(Files& files, const char* path, ScriptImage& image, Console* console = nullptr);
 
 }  // namespace zqt
