@@ -5,6 +5,8 @@
 #include "engine/console_out.h"
 #include "engine/dispatch.h"
 #include "engine/trace_display.h"
+#include "diagnostics/run_end.h"
+#include "diagnostics/transcript.h"
 
 namespace zqt {
 namespace {
@@ -47,6 +49,7 @@ Outcome step(Interpreter& st) {
 
 void fetch_line(Interpreter& st) {
   std::size_t start = st.line_pos;
+  st.line_start = start;
   std::size_t end = start;
   while (end < st.script.size() && st.script[end] != '\n') ++end;
   // The line runs to its LF, or at the end of the image to the NUL read there.
@@ -69,9 +72,13 @@ void fetch_line(Interpreter& st) {
 
 int finish(Interpreter& st, const Outcome& outcome) {
   using Kind = Outcome::Kind;
+  // On the script's own screen the diagnostic waits until the closing key
+  // wait is over, so the screen looks as scripts expect until the end.
+  bool later = outcome.kind == Kind::kAbort && st.platform.console.diagnostics_on_screen();
   switch (outcome.kind) {
     case Kind::kAbort:
       out(st, outcome.message);
+      if (!later) report_run_end(st, outcome);
       (void)read_key(st);  // any key, or the end of input, ends the run
       break;
     case Kind::kShortAbort:
@@ -85,7 +92,10 @@ int finish(Interpreter& st, const Outcome& outcome) {
       break;
   }
   flush(st);
-  return 0;
+  if (outcome.kind != Kind::kAbort || later) report_run_end(st, outcome);
+  int status = static_cast<int>(exit_status(st, outcome));
+  if (st.transcript != nullptr) st.transcript->eventf("end, exit status %d", status);
+  return st.options.status ? status : 0;
 }
 
 int run_loop(Interpreter& st) {

@@ -12,7 +12,8 @@ int run_program(Platform& platform, int argc, const char* const* argv);
 // are the script's).
 int run_program(Platform& platform, const Options& options);
 
-// Reads a whole file through the platform; false when it cannot be opened.
-bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes);
+// Reads a whole file through the platform; false when it cannot be opened,
+// and then `error` (when given) holds the errno value that tells why.
+bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, int* error = nullptr);
 
 }  // namespace zqt

@@ -1,4 +1,5 @@
 #include "engine/commands.h"
+#include "diagnostics/run_events.h"
 #include "engine/console_out.h"
 #include "io/keystroke_script.h"
 #include "io/line_editing.h"
@@ -51,6 +52,7 @@ KeysResult take_keystrokes(Interpreter& st, bool echo, char& last) {
 void take_script_entry(Interpreter& st, char& last) {
   KeystrokeEntry entry;
   take_keystroke_entry(st.keystrokes, entry);
+  log_keystroke_entry(st, entry.data());
   append_text(st.regs.str[0], entry.data());
   out(st, entry.data());
   flush(st);
@@ -113,6 +115,9 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
     if (last == '\r' || quiet_cycles >= kReceiveTimeoutCycles) break;
   }
   if (quiet_cycles >= kReceiveTimeoutCycles) st.regs.str[0][0] = '\0';
+  log_receive_end(st, input_ended                               ? "keyboard input ended"
+                      : quiet_cycles >= kReceiveTimeoutCycles ? "time-out"
+                                                              : "CR");
   if (port) platform.serial.close();
   if (input_ended) return Outcome::input_ended();
   if (options.beep) platform.speaker.beep(kReceiveBeepHz, kReceiveBeepMs);

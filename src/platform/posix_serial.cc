@@ -69,6 +69,8 @@ class PosixSerial final : public Serial {
   int read_byte() override;
   void write(const char* bytes, std::size_t count) override;
   void close() override;
+  const char* device() const override { return path_; }
+  const char* failure() const override { return failure_; }
 
  private:
   // The device path of a port name, into path_.
@@ -90,6 +92,7 @@ class PosixSerial final : public Serial {
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   char last_notice_[kNoticeSize] = "";
+  char failure_[kNoticeSize] = "";  // the last notice without "zqt: " and line end
 };
 
 bool PosixSerial::resolve(const char* port) {
@@ -109,6 +112,8 @@ void PosixSerial::notice(const char* port, const char* what, int err) {
   } else {
     std::snprintf(text, sizeof text, "zqt: %s (%s): %s\n", port, path_, what);
   }
+  std::size_t len = std::strlen(text);
+  std::snprintf(failure_, sizeof failure_, "%.*s", static_cast<int>(len > 6 ? len - 6 : 0), text + 5);
   if (std::strcmp(text, last_notice_) == 0) return;
   std::memcpy(last_notice_, text, sizeof text);
   std::fputs(text, stderr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diagnostics/run_events.h"
 #include "engine/commands.h"
 #include "engine/console_out.h"
 #include "records/position_parse.h"
@@ -114,6 +115,7 @@ Outcome cmd_record_write(Interpreter& st) {
   // $0 and its NUL, cut to the record: a write never reaches the next record.
   const StrRegister& text = st.regs.str[0];
   write_record(st.platform.files, file, record, text.data(), text_length(text) + 1);
+  log_record_write(st, file, record, text.data(), text_length(text) + 1);
   return Outcome::next();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/run_events.h"
 #include "engine/console_out.h"
 #include "records/record_io.h"
 #include "values/count_value.h"
@@ -177,6 +178,7 @@ bool PutAddr(Interpreter& st, const char* text, const char* value, bool make_cur
   if (!record_of(st, file, &p, record)) return false;
   if (!file.holds(record) || !file.is_open()) return false;
   write_record(st.platform.files, file, record, value, std::strlen(value));
+  log_record_write(st, file, record, value, std::strlen(value));
   if (make_current) file.rec_pos = static_cast<std::int32_t>(record);
   return true;
 }

@@ -28,11 +28,17 @@ std::int32_t* length_operand(Interpreter& st, const char** pos, std::int32_t& ho
   return &hold;
 }
 
-// Ends the run: a chain may not add or divide by a text.
-std::int32_t* alpha_in_chain(Interpreter& st, const char* message) {
+// Ends the run: a chain may not add or divide by a text. `chain` is the
+// numeric chain that met the text.
+std::int32_t* alpha_in_chain(Interpreter& st, const char* chain, const char* message) {
   out(st, "\x1b[2J\x1b[3;1H");
   out(st, message);
   st.exit_now = true;
+  st.fatal_message = message;
+  std::string shown(chain, std::strcspn(chain, "\r\n"));
+  st.error_note = "a chain groups from the right: '" + shown +
+                  "' is taken as a number with a text after it; convert the number into a string register "
+                  "first (C$1 = #1) or put it last";
   return nullptr;
 }
 
@@ -65,7 +71,7 @@ std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold) 
   if (op != '-') {
     ValueType type = FindType(rest);
     if (type == ValueType::kAlpha) {
-      return alpha_in_chain(st, op == '+' ? "Cannot add alpha to numeric" : "Cannot divide alpha to numeric");
+      return alpha_in_chain(st, text, op == '+' ? "Cannot add alpha to numeric" : "Cannot divide alpha to numeric");
     }
     if (type == ValueType::kNone) return left;
   }

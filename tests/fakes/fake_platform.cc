@@ -1,6 +1,7 @@
 #include "fakes/fake_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/loop.h"
@@ -16,8 +17,24 @@ int FakeKeyboard::get_key() {
 }
 
 Files::Handle MemoryFiles::open_existing(const char* path) {
-  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return kNoHandle;
-  if (contents.find(path) == contents.end()) return kNoHandle;
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) {
+    errno = EACCES;
+    return kNoHandle;
+  }
+  if (contents.find(path) == contents.end()) {
+    errno = ENOENT;
+    return kNoHandle;
+  }
+  handles_.push_back(path);
+  return static_cast<Handle>(handles_.size() - 1);
+}
+
+Files::Handle MemoryFiles::create_empty(const char* path) {
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) {
+    errno = EACCES;
+    return kNoHandle;
+  }
+  contents[path] = "";
   handles_.push_back(path);
   return static_cast<Handle>(handles_.size() - 1);
 }
