@@ -45,7 +45,7 @@ class LoggedSerial final : public Serial {
 
   Serial& serial_;
   Transcript& log_;
-  std::string port_;      // the port name of the open port
+  std::string port_;  // the port name of the open port
   bool open_ = false;
   std::string received_;  // bytes received and not yet written out
 };

@@ -52,17 +52,20 @@ void add_line_notes(Interpreter& st, std::string& notes) {
 }  // namespace
 
 std::string_view script_name(const Interpreter& st) {
-  return st.options.positional.empty() ? std::string_view("SCRIPT") : std::string_view(st.options.positional[0]);
+  return st.options.positional.empty() ? std::string_view("SCRIPT")
+                                       : std::string_view(st.options.positional[0]);
 }
 
 std::size_t line_number(const Interpreter& st, std::size_t offset) {
   std::size_t end = std::min(offset, st.script.size());
-  return 1 + static_cast<std::size_t>(std::count(st.script.begin(), st.script.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  return 1 + static_cast<std::size_t>(
+                 std::count(st.script.begin(), st.script.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 const Label* owning_label(const Interpreter& st, std::size_t line_start) {
   const Label* owner = nullptr;
-  for (std::size_t i = 0; i < st.labels.size() && st.labels[i].start <= line_start; ++i) owner = &st.labels[i];
+  for (std::size_t i = 0; i < st.labels.size() && st.labels[i].start <= line_start; ++i)
+    owner = &st.labels[i];
   return owner;
 }
 
@@ -140,10 +143,12 @@ void report_run_end(Interpreter& st, const Outcome& outcome) {
   if (ran_past_end(st)) {
     // The last line is the one to blame.
     std::size_t last = st.script.empty() ? 0 : st.script.size() - 1;
-    report_line(st, last, "warning", "the run went past the last line, which is no E (the screen shows \"" + text + "\")");
+    report_line(st, last, "warning",
+                "the run went past the last line, which is no E (the screen shows \"" + text + "\")");
     return;
   }
-  if (const Label* label = owning_label(st, st.line_start)) text += std::string(" (in ") + label->name.data() + ")";
+  if (const Label* label = owning_label(st, st.line_start))
+    text += std::string(" (in ") + label->name.data() + ")";
   report_line(st, st.line_start, "error", text);
 
   std::string notes;

@@ -39,7 +39,8 @@ void Transcript::eventf(const char* format, ...) {
   int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   if (n < 0) return;
-  std::size_t len = static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1;
+  std::size_t len =
+      static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1;
   event(std::string_view(buffer, len));
 }
 
@@ -94,7 +95,8 @@ std::string key_name(int key) {
 }
 
 std::string extended_key_label(int scan_code) {
-  const char* name = scan_code >= 0 && scan_code < 256 ? extended_key_name(static_cast<std::uint8_t>(scan_code)) : nullptr;
+  const char* name =
+      scan_code >= 0 && scan_code < 256 ? extended_key_name(static_cast<std::uint8_t>(scan_code)) : nullptr;
   return name != nullptr ? name : "scan " + std::to_string(scan_code);
 }
 

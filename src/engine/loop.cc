@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "diagnostics/run_end.h"
+#include "diagnostics/transcript.h"
 #include "engine/console_out.h"
 #include "engine/dispatch.h"
 #include "engine/trace_display.h"
-#include "diagnostics/run_end.h"
-#include "diagnostics/transcript.h"
 
 namespace zqt {
 namespace {

@@ -29,7 +29,9 @@ struct Outcome {
   static Outcome next() { return {}; }
   static Outcome end() { return {Kind::kEnd, Cause::kScript, {}}; }
   static Outcome abort(std::string text) { return {Kind::kAbort, Cause::kScript, std::move(text)}; }
-  static Outcome short_abort(std::string text) { return {Kind::kShortAbort, Cause::kScript, std::move(text)}; }
+  static Outcome short_abort(std::string text) {
+    return {Kind::kShortAbort, Cause::kScript, std::move(text)};
+  }
   static Outcome input_ended() { return {Kind::kInputEnded, Cause::kScript, {}}; }
   // An abort the program, not the script, is to blame for.
   static Outcome abort(Cause cause, std::string text) { return {Kind::kAbort, cause, std::move(text)}; }

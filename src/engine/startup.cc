@@ -82,7 +82,8 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
   outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
   out(st, "Compiling - Second Pass \r\n");
   if (transcript != nullptr) {
-    transcript->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(), st.labels.size());
+    transcript->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(),
+                       st.labels.size());
   }
 
   bool keystrokes_failed = false;
@@ -104,7 +105,8 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
   }
   int status = run_loop(st);
   // A run that otherwise ended well still did not have the input it was given.
-  if (keystrokes_failed && st.options.status && status == 0) status = static_cast<int>(ExitStatus::kCouldNotStart);
+  if (keystrokes_failed && st.options.status && status == 0)
+    status = static_cast<int>(ExitStatus::kCouldNotStart);
   return status;
 }
 

@@ -1,5 +1,5 @@
-#include "engine/commands.h"
 #include "diagnostics/run_events.h"
+#include "engine/commands.h"
 #include "engine/console_out.h"
 #include "io/keystroke_script.h"
 #include "io/line_editing.h"
@@ -115,7 +115,7 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
     if (last == '\r' || quiet_cycles >= kReceiveTimeoutCycles) break;
   }
   if (quiet_cycles >= kReceiveTimeoutCycles) st.regs.str[0][0] = '\0';
-  log_receive_end(st, input_ended                               ? "keyboard input ended"
+  log_receive_end(st, input_ended                             ? "keyboard input ended"
                       : quiet_cycles >= kReceiveTimeoutCycles ? "time-out"
                                                               : "CR");
   if (port) platform.serial.close();

@@ -55,7 +55,8 @@ Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
     return Outcome::abort(Outcome::Cause::kPort, "Error Communicating - Aborting");
   }
   (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
-  if (!serial.open(st.tx_port.c_str())) return Outcome::abort(Outcome::Cause::kPort, "Error Communicating - Aborting");
+  if (!serial.open(st.tx_port.c_str()))
+    return Outcome::abort(Outcome::Cause::kPort, "Error Communicating - Aborting");
   serial.write(text, ::strnlen(text, kResultBlockSize - 1));
   serial.close();
   return Outcome::next();

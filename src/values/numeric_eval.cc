@@ -71,7 +71,8 @@ std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold) 
   if (op != '-') {
     ValueType type = FindType(rest);
     if (type == ValueType::kAlpha) {
-      return alpha_in_chain(st, text, op == '+' ? "Cannot add alpha to numeric" : "Cannot divide alpha to numeric");
+      return alpha_in_chain(st, text,
+                            op == '+' ? "Cannot add alpha to numeric" : "Cannot divide alpha to numeric");
     }
     if (type == ValueType::kNone) return left;
   }

@@ -24,12 +24,12 @@ class FakeConsole final : public Console {
   void notice(const char* message) override { notices.emplace_back(message); }
   void diagnostic(const char* line) override {
     diagnostics.emplace_back(line);
-    diagnostics_at.push_back(text.size());
+    if (on_diagnostic) on_diagnostic();
   }
   bool diagnostics_on_screen() override { return on_screen; }
   std::vector<std::string> notices;
   std::vector<std::string> diagnostics;
-  std::vector<std::size_t> diagnostics_at;  // how much console text came before each
+  std::function<void()> on_diagnostic;  // runs after each diagnostic
   bool on_screen = false;
   std::string text;  // everything written
   int flushes = 0;
