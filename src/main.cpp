@@ -1,6 +1,7 @@
 // zqt: runs a script that talks to an operator and to a device on a serial
 // port. Usage: zqt [OPTION]... SCRIPT [PIPE [KEYSTROKE-SCRIPT]]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cli/options.h"
@@ -23,9 +24,15 @@ int main(int argc, char** argv) {
     std::printf("zqt %s\n", zqt::version_text());
     return 0;
   }
+  zqt::PortSetup port;
+  error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
+  if (!error.empty()) {
+    std::fprintf(stderr, "zqt: %s\n", error.c_str());
+    return 2;
+  }
   // Standard input's terminal, if any, is in raw mode from here on and is
   // restored on every way out, signals included.
-  zqt::PosixServices services;
+  zqt::PosixServices services(port);
   if (options.keys) return zqt::show_decoded_keys(services.platform().keyboard);
   return zqt::run_program(services.platform(), options);
 }

@@ -11,15 +11,33 @@ namespace {
 // What one cycle's operator step ended with.
 enum class KeysResult { kTaken, kInputEnded };
 
+// A device reply in the making. With --crlf a reply line ends at CR or LF,
+// neither is stored, and empty lines (the LF of a CR LF among them) are
+// dropped.
+struct DeviceLine {
+  bool crlf = false;
+  bool started = false;  // a byte of the line has come
+  bool ended = false;    // --crlf: the line is complete; further bytes wait for the next command
+};
+
 // Takes every byte waiting on the port. Returns whether any came.
-bool take_device_bytes(Interpreter& st, char& last) {
+bool take_device_bytes(Interpreter& st, DeviceLine& line, char& last) {
   Serial& serial = st.platform.serial;
   bool any = false;
-  while (serial.receive_count() > 0) {
+  while (!line.ended && serial.receive_count() > 0) {
     int byte = serial.read_byte();
     if (byte < 0) break;  // the device failed: nothing more this cycle
     any = true;
     char c = static_cast<char>(byte);
+    if (line.crlf) {
+      if (c == '\r' || c == '\n') {
+        if (!line.started) continue;
+        line.ended = true;
+        last = '\r';
+        break;
+      }
+      line.started = true;
+    }
     last = c;
     if (c != '\r') (void)append_char(st.regs.str[0], c);
   }
@@ -97,10 +115,13 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
   // Cycles without device data, the cycle that last found some counted as
   // the first.
   std::uint32_t quiet_cycles = 0;
+  const std::uint32_t timeout_cycles = st.options.rx_timeout_s * (1000 / kReceiveCycleMs);
   char last = ' ';
   bool input_ended = false;
+  DeviceLine line{st.options.crlf};
   for (;;) {
-    if (port && take_device_bytes(st, last)) quiet_cycles = 0;
+    if (port && take_device_bytes(st, line, last)) quiet_cycles = 0;
+    if (line.ended) break;
     if (options.keyboard) {
       // Keystrokes stay unread while a keystroke script is loaded.
       if (st.keystrokes.loaded) {
@@ -112,12 +133,12 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
     }
     platform.clock.sleep_ms(kReceiveCycleMs);
     if (!options.keyboard) ++quiet_cycles;
-    if (last == '\r' || quiet_cycles >= kReceiveTimeoutCycles) break;
+    if (last == '\r' || quiet_cycles >= timeout_cycles) break;
   }
-  if (quiet_cycles >= kReceiveTimeoutCycles) st.regs.str[0][0] = '\0';
-  log_receive_end(st, input_ended                             ? "keyboard input ended"
-                      : quiet_cycles >= kReceiveTimeoutCycles ? "time-out"
-                                                              : "CR");
+  if (quiet_cycles >= timeout_cycles) st.regs.str[0][0] = '\0';
+  log_receive_end(st, input_ended                      ? "keyboard input ended"
+                      : quiet_cycles >= timeout_cycles ? "time-out"
+                                                       : "CR");
   if (port) platform.serial.close();
   if (input_ended) return Outcome::input_ended();
   if (options.beep) platform.speaker.beep(kReceiveBeepHz, kReceiveBeepMs);

@@ -17,9 +17,8 @@ inline constexpr std::uint16_t kLineDataBits = 8;
 inline constexpr std::uint16_t kLineStopBits = 1;
 
 // The receive command polls in cycles of 100 ms; without the keyboard option
-// 300 cycles without device data (30 s) end it and empty $0.
+// 30 s without device data (--rx-timeout) end it and empty $0.
 inline constexpr std::uint32_t kReceiveCycleMs = 100;
-inline constexpr std::uint32_t kReceiveTimeoutCycles = 300;
 // The beep option's tone.
 inline constexpr std::uint32_t kReceiveBeepHz = 1200;
 inline constexpr std::uint32_t kReceiveBeepMs = 100;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/port_setup.h"
 
 namespace zqt {
 
@@ -52,10 +53,11 @@ class PosixSpeaker final : public Speaker {
 };
 
 // Everything the program needs, built for this process: the keyboard reads
-// standard input, the console writes standard output.
+// standard input, the console writes standard output, the serial port is
+// the one `port` chose.
 class PosixServices {
  public:
-  PosixServices();
+  explicit PosixServices(const PortSetup& port = {});
   ~PosixServices();
   Platform& platform() { return platform_; }
 

@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
+#include "platform/line_option.h"
+#include "platform/port_notices.h"
 #include "platform/serial_settings.h"
 
 namespace zqt {
@@ -22,7 +25,6 @@ namespace {
 // A write gives up on what has not gone out within 0.21 s.
 constexpr int kWriteTimeoutMs = 210;
 constexpr std::size_t kPathSize = 4096;
-constexpr std::size_t kNoticeSize = kPathSize + 256;
 
 std::int64_t monotonic_ms() {
   timespec now{};
@@ -60,6 +62,7 @@ bool set_mode(int fd, const termios& mode) {
 
 class PosixSerial final : public Serial {
  public:
+  PosixSerial(const DeviceSetup& setup, Console* console) : setup_(setup), notices_(console) {}
   ~PosixSerial() override { close(); }
 
   int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
@@ -70,53 +73,44 @@ class PosixSerial final : public Serial {
   void write(const char* bytes, std::size_t count) override;
   void close() override;
   const char* device() const override { return path_; }
-  const char* failure() const override { return failure_; }
+  const char* failure() const override { return notices_.latest(); }
 
  private:
   // The device path of a port name, into path_.
   bool resolve(const char* port);
   // Opens path_ and checks that it is a terminal; -1 (told) when not.
   int open_terminal(const char* port);
-  // Tells a failure on stderr, unless it repeats the previous notice word
-  // for word (a script that polls a missing port would otherwise fill the
-  // operator's screen). `err` 0 adds no reason.
-  void notice(const char* port, const char* what, int err);
+  void notice(const char* port, const char* what, int err) { notices_.tell(port, path_, what, err); }
   // Takes the exclusive lock, applies the settings to an open device, reads
   // them back and raises DTR and RTS.
   bool apply(int fd, const char* port, const LineSettings& settings);
 
+  const DeviceSetup setup_;
+  PortNotices notices_;
   int fd_ = -1;
   char path_[kPathSize] = "";
-  // Bytes read ahead from the device, handed out one at a time.
+  char port_[16] = "";  // the port name of the open device, for notices
+  // Bytes read ahead from the device, handed out one at a time. A receive
+  // that ends at a line end may leave some; they stay for the next command
+  // on the same device.
   unsigned char in_[256];
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
-  char last_notice_[kNoticeSize] = "";
-  char failure_[kNoticeSize] = "";  // the last notice without "zqt: " and line end
+  char in_path_[kPathSize] = "";  // the device they came from
 };
 
 bool PosixSerial::resolve(const char* port) {
   char variable[64];
   const char* chosen = nullptr;
-  if (serial_device_variable(port, variable, sizeof variable)) chosen = std::getenv(variable);
+  if (!setup_.path.empty()) {
+    chosen = setup_.path.c_str();
+  } else if (serial_device_variable(port, variable, sizeof variable)) {
+    chosen = std::getenv(variable);
+  }
   if (serial_device_path(port, chosen, path_, sizeof path_)) return true;
   path_[0] = '\0';
   notice(port, "no device for this port name", 0);
   return false;
-}
-
-void PosixSerial::notice(const char* port, const char* what, int err) {
-  char text[kNoticeSize];
-  if (err != 0) {
-    std::snprintf(text, sizeof text, "zqt: %s (%s): %s: %s\n", port, path_, what, std::strerror(err));
-  } else {
-    std::snprintf(text, sizeof text, "zqt: %s (%s): %s\n", port, path_, what);
-  }
-  std::size_t len = std::strlen(text);
-  std::snprintf(failure_, sizeof failure_, "%.*s", static_cast<int>(len > 6 ? len - 6 : 0), text + 5);
-  if (std::strcmp(text, last_notice_) == 0) return;
-  std::memcpy(last_notice_, text, sizeof text);
-  std::fputs(text, stderr);
 }
 
 int PosixSerial::open_terminal(const char* port) {
@@ -158,7 +152,12 @@ bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) 
   }
   termios read_back{};
   if (::tcgetattr(fd, &read_back) != 0 || !termios_took(wanted, read_back)) {
-    notice(port, "the device did not take the line settings", 0);
+    if (setup_.line_given) {
+      std::string what = "the device did not take the line settings " + line_option_text(settings);
+      notice(port, what.c_str(), 0);
+    } else {
+      notice(port, "the device did not take the line settings", 0);
+    }
     return false;
   }
   int lines = TIOCM_DTR | TIOCM_RTS;
@@ -177,17 +176,23 @@ bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) 
 int PosixSerial::configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                            std::uint16_t stop_bits) {
   if (!resolve(port)) return 1;
-  const LineSettings settings{bitrate, parity, data_bits, stop_bits};
+  const LineSettings settings =
+      setup_.line_given ? setup_.line : LineSettings{bitrate, parity, data_bits, stop_bits};
   termios scratch{};
   if (!build_termios(settings, termios{}, scratch)) {
-    notice(port, "unsupported line settings", 0);
+    if (setup_.line_given) {
+      std::string what = "unsupported line settings " + line_option_text(settings);
+      notice(port, what.c_str(), 0);
+    } else {
+      notice(port, "unsupported line settings", 0);
+    }
     return 1;
   }
   int fd = open_terminal(port);
   if (fd < 0) return 1;
   bool ok = apply(fd, port, settings);
   unlock_and_close(fd);
-  if (ok) last_notice_[0] = '\0';
+  if (ok) notices_.forget();
   return ok ? 0 : 1;
 }
 
@@ -210,7 +215,11 @@ bool PosixSerial::open(const char* port) {
     (void)set_mode(fd, mode);
   }
   fd_ = fd;
-  in_pos_ = in_len_ = 0;
+  std::snprintf(port_, sizeof port_, "%s", port);
+  if (std::strcmp(in_path_, path_) != 0) {
+    in_pos_ = in_len_ = 0;
+    std::memcpy(in_path_, path_, sizeof path_);
+  }
   return true;
 }
 
@@ -238,7 +247,10 @@ int PosixSerial::read_byte() {
 
 void PosixSerial::write(const char* bytes, std::size_t count) {
   if (fd_ < 0) return;
+  const std::size_t total = count;
   const std::int64_t deadline = monotonic_ms() + kWriteTimeoutMs;
+  int err = 0;
+  // A short write or an interrupted one goes on with the rest.
   while (count > 0) {
     ssize_t n = ::write(fd_, bytes, count);
     if (n > 0) {
@@ -247,25 +259,43 @@ void PosixSerial::write(const char* bytes, std::size_t count) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;  // the device is gone
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {  // the device is gone
+      err = n == 0 ? EIO : errno;
+      break;
+    }
     std::int64_t left = deadline - monotonic_ms();
-    if (left <= 0) return;
+    if (left <= 0) break;
     pollfd p{fd_, POLLOUT, 0};
     int ready = ::poll(&p, 1, static_cast<int>(left));
-    if (ready == 0) return;
-    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+    if (ready == 0) break;
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      err = EIO;
+      break;
+    }
   }
+  if (count == 0) return;
+  char what[160];
+  if (err != 0) {
+    std::snprintf(what, sizeof what, "%zu of %zu bytes not sent", count, total);
+  } else {
+    std::snprintf(what, sizeof what,
+                  "%zu of %zu bytes not taken by the device within %d ms (held back by XOFF?), dropped",
+                  count, total, kWriteTimeoutMs);
+  }
+  notices_.forget();  // every lost transmit is told
+  notice(port_, what, err);
 }
 
 void PosixSerial::close() {
   if (fd_ < 0) return;
   unlock_and_close(fd_);
   fd_ = -1;
-  in_pos_ = in_len_ = 0;
 }
 
 }  // namespace
 
-std::unique_ptr<Serial> make_posix_serial() { return std::make_unique<PosixSerial>(); }
+std::unique_ptr<Serial> make_posix_serial(const DeviceSetup& setup, Console* console) {
+  return std::make_unique<PosixSerial>(setup, console);
+}
 
 }  // namespace zqt

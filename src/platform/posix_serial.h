@@ -11,11 +11,22 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/serial_settings.h"
 
 namespace zqt {
 
-std::unique_ptr<Serial> make_posix_serial();
+struct DeviceSetup {
+  // The device of every port name; empty: chosen per port name as above.
+  std::string path;
+  // Settings that replace those the commands ask for (--line).
+  bool line_given = false;
+  LineSettings line;
+};
+
+// Notices go through `console` (standard error without one).
+std::unique_ptr<Serial> make_posix_serial(const DeviceSetup& setup = {}, Console* console = nullptr);
 
 }  // namespace zqt

@@ -1,13 +1,12 @@
 #include "platform/posix_keyboard.h"
 #include "platform/posix_platform.h"
-#include "platform/posix_serial.h"
 
 namespace zqt {
 
-PosixServices::PosixServices()
-    : keyboard_(make_stdin_keyboard()), serial_(make_posix_serial()), platform_{console_, *keyboard_,
-                                                                                files_,   clock_,
-                                                                                speaker_, *serial_} {}
+PosixServices::PosixServices(const PortSetup& port)
+    : keyboard_(make_stdin_keyboard()), serial_(make_serial(port, console_)), platform_{console_, *keyboard_,
+                                                                                        files_,   clock_,
+                                                                                        speaker_, *serial_} {}
 
 PosixServices::~PosixServices() { console_.flush(); }
 

@@ -136,11 +136,18 @@ bool build_termios(const LineSettings& settings, const termios& base, termios& o
       !size_bits(settings.data_bits, size) || !stop_bits_code(settings.stop_bits, stop)) {
     return false;
   }
+  tcflag_t soft_flow = 0;
+  tcflag_t hard_flow = 0;
+  if (settings.flow == FlowControl::kXonXoff) soft_flow = IXON | IXOFF;
+  if (settings.flow == FlowControl::kRtsCts) {
+    if (kHardwareHandshake == 0) return false;
+    hard_flow = kHardwareHandshake;
+  }
   termios t = base;
-  t.c_iflag = (t.c_iflag & ~kInputBits) | IXON | IXOFF;
+  t.c_iflag = (t.c_iflag & ~kInputBits) | soft_flow;
   t.c_oflag &= ~kOutputBits;
   t.c_lflag &= ~kLocalBits;
-  t.c_cflag = (t.c_cflag & ~kControlBits) | CREAD | CLOCAL | size | parity | stop;
+  t.c_cflag = (t.c_cflag & ~kControlBits) | CREAD | CLOCAL | size | parity | stop | hard_flow;
   t.c_cc[VSTART] = kXon;
   t.c_cc[VSTOP] = kXoff;
   t.c_cc[VMIN] = kReadMinimum;

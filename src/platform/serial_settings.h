@@ -9,17 +9,21 @@
 
 namespace zqt {
 
+// How the two ends hold each other back when one cannot take more.
+enum class FlowControl { kXonXoff, kNone, kRtsCts };
+
 struct LineSettings {
   std::uint32_t bitrate = 9600;
   char parity = 'N';  // N none, O odd, E even, M mark, S space
   std::uint16_t data_bits = 8;
   std::uint16_t stop_bits = 1;
+  FlowControl flow = FlowControl::kXonXoff;
 };
 
 // The termios of `settings` on top of `base` (the device's present mode):
-// raw bytes both ways, the bit rate in and out, the character format, XON
-// (0x11) / XOFF (0x13) flow control both ways, no hardware handshake,
-// modem-status lines ignored, no hang-up on close, and reads that return
+// raw bytes both ways, the bit rate in and out, the character format, the
+// flow control (XON 0x11 / XOFF 0x13 both ways, RTS/CTS, or none; only the
+// one chosen is on), modem-status lines ignored, no hang-up on close, and reads that return
 // what is there or wait at most 3.0 s. False, and `out` untouched, when a
 // value has no code: a bit rate without a standard speed, a parity letter
 // other than N O E M S (M and S need mark/space parity support), data bits

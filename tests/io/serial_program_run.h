@@ -27,8 +27,9 @@ namespace zqt::testing {
 class ProgramRun {
  public:
   // Starts the program on `script` with ZQT_COM2 set to `port_path`;
-  // `keys` is its whole standard input.
-  ProgramRun(const std::string& script, const std::string& port_path, const std::string& keys = "") {
+  // `keys` is its whole standard input, `options` come before the script name.
+  ProgramRun(const std::string& script, const std::string& port_path, const std::string& keys = "",
+             std::vector<std::string> options = {}) {
     char dir_template[] = "/tmp/zqt-serial-XXXXXX";
     if (::mkdtemp(dir_template) == nullptr) return;
     dir_ = dir_template;
@@ -43,8 +44,11 @@ class ProgramRun {
     for (std::string& s : env_text) env.push_back(s.data());
     env.push_back(nullptr);
     std::string binary = ZQT_BINARY;
-    char script_name[] = "SCRIPT.ZQT";
-    char* argv[] = {binary.data(), script_name, nullptr};
+    std::string script_name = "SCRIPT.ZQT";
+    std::vector<char*> argv{binary.data()};
+    for (std::string& option : options) argv.push_back(option.data());
+    argv.push_back(script_name.data());
+    argv.push_back(nullptr);
 
     int in[2], out_pipe[2], err_pipe[2];
     if (::pipe(in) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return;
@@ -54,7 +58,7 @@ class ProgramRun {
       ::dup2(out_pipe[1], 1);
       ::dup2(err_pipe[1], 2);
       for (int fd : {in[0], in[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
-      if (::chdir(dir_.c_str()) == 0) ::execve(argv[0], argv, env.data());
+      if (::chdir(dir_.c_str()) == 0) ::execve(argv[0], argv.data(), env.data());
       ::_exit(127);
     }
     ::close(in[0]);

@@ -1,0 +1,41 @@
+# Installation and the Debian package. `cmake --install` puts the program,
+# its manual page, the documentation and the examples under the prefix (tests
+# are never installed); `cpack -G DEB` packs exactly that.
+include(GNUInstallDirs)
+
+# The manual page carries the version of the build; it is installed
+# compressed, as Debian wants it (man reads both).
+configure_file(${PROJECT_SOURCE_DIR}/docs/zqt.1.in ${PROJECT_BINARY_DIR}/zqt.1 @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zqt.1.gz
+                   COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/zqt.1 > ${PROJECT_BINARY_DIR}/zqt.1.gz
+                   DEPENDS ${PROJECT_BINARY_DIR}/zqt.1 VERBATIM)
+add_custom_target(zqt_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/zqt.1.gz)
+
+install(TARGETS zqt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/zqt.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN "*.py" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                   WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_PACKAGE_NAME zqt)
+set(CPACK_PACKAGE_VENDOR "zqt developers")
+set(CPACK_PACKAGE_CONTACT "zqt developers <zqt@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interpreter for operator scripts that drive a device on a serial port")
+set(CPACK_PACKAGE_DESCRIPTION
+    "zqt runs scripts in a small line-oriented language: they print prompts, read
+keyboard lines with function keys, send command strings to a device on a serial
+port, wait for its reply lines, check them against patterns and store results in
+fixed-length record files. Existing scripts and record files run unchanged.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The C and C++ runtime libraries the binary links, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# socat and python3 only serve the example modem.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "socat, python3")
+include(CPack)

@@ -1,0 +1,369 @@
+#include "platform/net_serial.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "platform/line_option.h"
+#include "platform/port_notices.h"
+#include "platform/telnet_codec.h"
+
+namespace zqt {
+namespace {
+
+// A connection is given 3 s to be made, the far end 3 s to answer the line
+// settings, and a write 0.21 s to go out, as on a device.
+constexpr int kConnectTimeoutMs = 3000;
+constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kWriteTimeoutMs = 210;
+// Received bytes no receive has taken yet; beyond this the far end is held
+// back by TCP itself.
+constexpr std::size_t kInputLimit = 65536;
+
+std::int64_t monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool same_settings(const LineSettings& a, const LineSettings& b) {
+  return a.bitrate == b.bitrate && a.parity == b.parity && a.data_bits == b.data_bits &&
+         a.stop_bits == b.stop_bits && a.flow == b.flow;
+}
+
+class NetSerial final : public Serial {
+ public:
+  NetSerial(const PortSpec& spec, const LineSettings* line, Console& console)
+      : spec_(spec),
+        telnet_(spec.kind == PortKind::kRfc2217),
+        line_given_(line != nullptr),
+        line_(line != nullptr ? *line : LineSettings{}),
+        notices_(&console),
+        where_((telnet_ ? "rfc2217:" : "tcp:") + network_address_text(spec)) {
+    in_.reserve(kInputLimit);
+  }
+  ~NetSerial() override { drop(); }
+
+  int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                std::uint16_t stop_bits) override;
+  bool open(const char* port) override;
+  int receive_count() override;
+  int read_byte() override;
+  void write(const char* bytes, std::size_t count) override;
+  // The connection stays open for the whole run.
+  void close() override {}
+  const char* device() const override { return where_.c_str(); }
+  const char* failure() const override { return notices_.latest(); }
+
+ private:
+  void tell(const char* what, int err = 0) { notices_.tell(port_, where_.c_str(), what, err); }
+  void name_port(const char* port) { std::snprintf(port_, sizeof port_, "%s", port); }
+  bool connect_now();
+  // Tells why the connection ended and closes it.
+  void lost(const char* what, int err);
+  void drop();
+  // Takes what the far end sent so far. False when the connection is gone.
+  bool pump();
+  // Sends within the deadline; what is left over stays in `count`.
+  bool send_bounded(const char* bytes, std::size_t& count, std::int64_t deadline, int& err);
+  // Waits for `done` while taking what the far end sends, until `deadline`.
+  template <typename Done>
+  bool wait_for(Done done, std::int64_t deadline);
+  bool settle_line(const LineSettings& wanted);
+
+  const PortSpec spec_;
+  const bool telnet_;
+  const bool line_given_;
+  const LineSettings line_;
+  PortNotices notices_;
+  const std::string where_;
+  char port_[16] = "COM2";
+  int fd_ = -1;
+  bool connect_failed_ = false;  // this command's configure could not connect
+  bool told_raw_line_ = false;
+  bool line_sent_ = false;
+  bool line_ok_ = false;
+  LineSettings line_sent_settings_;
+  TelnetCodec codec_;
+  std::string in_;  // received data bytes; taken from in_pos_ on
+  std::size_t in_pos_ = 0;
+  std::string out_;    // a transmit with its IACs doubled
+  std::string reply_;  // negotiation answers waiting to go out
+};
+
+bool NetSerial::connect_now() {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(spec_.tcp_port);
+  char what[512];
+  int rc = ::getaddrinfo(spec_.host.c_str(), service.c_str(), &hints, &list);
+  if (rc != 0) {
+    std::snprintf(what, sizeof what, "cannot find host %s: %s", spec_.host.c_str(), ::gai_strerror(rc));
+    tell(what);
+    return false;
+  }
+  int err = 0;
+  for (addrinfo* a = list; a != nullptr && fd_ < 0; a = a->ai_next) {
+    int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      err = errno;
+      continue;
+    }
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS && errno != EINTR) {
+      err = errno;
+      ::close(fd);
+      continue;
+    }
+    const std::int64_t deadline = monotonic_ms() + kConnectTimeoutMs;
+    int ready = 0;
+    for (;;) {
+      pollfd p{fd, POLLOUT, 0};
+      std::int64_t left = std::max<std::int64_t>(0, deadline - monotonic_ms());
+      ready = ::poll(&p, 1, static_cast<int>(left));
+      if (ready >= 0 || errno != EINTR) break;
+    }
+    int so_error = 0;
+    socklen_t size = sizeof so_error;
+    if (ready <= 0) {
+      so_error = ready == 0 ? ETIMEDOUT : errno;
+    } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &size) != 0) {
+      so_error = errno;
+    }
+    if (so_error != 0) {
+      err = so_error;
+      ::close(fd);
+      continue;
+    }
+    int on = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    fd_ = fd;
+  }
+  ::freeaddrinfo(list);
+  if (fd_ < 0) {
+    std::snprintf(what, sizeof what, "cannot connect to %s port %u", spec_.host.c_str(),
+                  static_cast<unsigned>(spec_.tcp_port));
+    tell(what, err);
+    return false;
+  }
+  codec_ = TelnetCodec{};
+  line_sent_ = false;
+  if (telnet_) {
+    std::string opening = codec_.opening();
+    std::size_t count = opening.size();
+    int send_err = 0;
+    if (!send_bounded(opening.data(), count, monotonic_ms() + kWriteTimeoutMs, send_err) || count != 0) {
+      lost("cannot start the telnet session", send_err);
+      return false;
+    }
+  }
+  notices_.forget();
+  return true;
+}
+
+void NetSerial::drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void NetSerial::lost(const char* what, int err) {
+  tell(what, err);
+  drop();
+}
+
+bool NetSerial::pump() {
+  if (fd_ < 0) return false;
+  if (in_pos_ > 0) {
+    in_.erase(0, in_pos_);
+    in_pos_ = 0;
+  }
+  unsigned char raw[4096];
+  while (in_.size() < kInputLimit) {
+    ssize_t n = ::recv(fd_, raw, std::min(sizeof raw, kInputLimit - in_.size()), MSG_DONTWAIT);
+    if (n > 0) {
+      if (!telnet_) {
+        in_.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(n));
+        continue;
+      }
+      codec_.decode(raw, static_cast<std::size_t>(n), in_, reply_);
+      if (!reply_.empty()) {
+        std::size_t count = reply_.size();
+        int err = 0;
+        bool sent = send_bounded(reply_.data(), count, monotonic_ms() + kWriteTimeoutMs, err);
+        reply_.clear();
+        if (!sent) {
+          lost("connection lost", err);
+          return false;
+        }
+      }
+      continue;
+    }
+    if (n == 0) {
+      lost("the connection was closed by the far end", 0);
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    lost("connection lost", errno);
+    return false;
+  }
+  return true;
+}
+
+bool NetSerial::send_bounded(const char* bytes, std::size_t& count, std::int64_t deadline, int& err) {
+  while (count > 0) {
+    ssize_t n = ::send(fd_, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      bytes += n;
+      count -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      err = errno;
+      return false;
+    }
+    std::int64_t left = deadline - monotonic_ms();
+    if (left <= 0) return true;
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
+      err = errno;
+      return false;
+    }
+  }
+  return true;
+}
+
+template <typename Done>
+bool NetSerial::wait_for(Done done, std::int64_t deadline) {
+  for (;;) {
+    if (!pump()) return false;
+    if (done()) return true;
+    std::int64_t left = deadline - monotonic_ms();
+    if (left <= 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    (void)::poll(&p, 1, static_cast<int>(left));
+  }
+}
+
+bool NetSerial::settle_line(const LineSettings& wanted) {
+  line_sent_ = true;
+  line_sent_settings_ = wanted;
+  line_ok_ = false;
+  const std::int64_t deadline = monotonic_ms() + kAnswerTimeoutMs;
+  if (!wait_for([this] { return codec_.com_port_agreed() || codec_.com_port_refused(); }, deadline)) {
+    if (fd_ >= 0) tell("no answer to the COM-PORT-OPTION: line settings not set");
+    return false;
+  }
+  if (!codec_.com_port_agreed()) {
+    tell("the far end refuses the COM-PORT-OPTION: line settings not set");
+    return false;
+  }
+  std::string request = codec_.set_line(wanted);
+  std::size_t count = request.size();
+  int err = 0;
+  if (!send_bounded(request.data(), count, monotonic_ms() + kWriteTimeoutMs, err) || count != 0) {
+    lost("cannot send the line settings", err);
+    return false;
+  }
+  std::string what = "the far end did not take the line settings " + line_option_text(wanted);
+  if (!wait_for([this] { return codec_.answers().all(); }, deadline)) {
+    if (fd_ >= 0) tell((what + " (no answer)").c_str());
+    return false;
+  }
+  if (!TelnetCodec::took(wanted, codec_.answers())) {
+    tell((what + " (it has " + TelnetCodec::answers_text(codec_.answers()) + ")").c_str());
+    return false;
+  }
+  line_ok_ = true;
+  return true;
+}
+
+int NetSerial::configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
+                         std::uint16_t stop_bits) {
+  name_port(port);
+  connect_failed_ = false;
+  (void)pump();  // notices a connection the far end has dropped
+  if (fd_ < 0 && !connect_now()) {
+    connect_failed_ = true;
+    return 1;
+  }
+  if (!telnet_) {
+    if (line_given_ && !told_raw_line_) {
+      told_raw_line_ = true;
+      tell("a raw TCP port carries no line settings: --line is not used, set the line at the far end");
+    }
+    return 0;
+  }
+  const LineSettings wanted = line_given_ ? line_ : LineSettings{bitrate, parity, data_bits, stop_bits};
+  if (line_sent_ && same_settings(wanted, line_sent_settings_)) return line_ok_ ? 0 : 1;
+  return settle_line(wanted) ? 0 : 1;
+}
+
+bool NetSerial::open(const char* port) {
+  name_port(port);
+  (void)pump();
+  if (fd_ >= 0) return true;
+  // The configuration just before has tried already.
+  if (connect_failed_) {
+    connect_failed_ = false;
+    return false;
+  }
+  return connect_now();
+}
+
+int NetSerial::receive_count() {
+  (void)pump();
+  return static_cast<int>(std::min<std::size_t>(in_.size() - in_pos_, INT_MAX));
+}
+
+int NetSerial::read_byte() {
+  if (in_pos_ == in_.size()) (void)pump();
+  if (in_pos_ == in_.size()) return -1;
+  return static_cast<unsigned char>(in_[in_pos_++]);
+}
+
+void NetSerial::write(const char* bytes, std::size_t count) {
+  if (fd_ < 0) return;
+  const char* data = bytes;
+  std::size_t left = count;
+  if (telnet_) {
+    out_.clear();
+    TelnetCodec::escape(bytes, count, out_);
+    data = out_.data();
+    left = out_.size();
+  }
+  const std::size_t total = left;
+  int err = 0;
+  bool sent = send_bounded(data, left, monotonic_ms() + kWriteTimeoutMs, err);
+  if (!sent) {
+    lost("connection lost while sending", err);
+    return;
+  }
+  if (left == 0) return;
+  char what[160];
+  std::snprintf(what, sizeof what, "%zu of %zu bytes not taken by the far end within %d ms, dropped", left,
+                total, kWriteTimeoutMs);
+  notices_.forget();  // every lost transmit is told
+  tell(what);
+}
+
+}  // namespace
+
+std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console) {
+  return std::make_unique<NetSerial>(spec, line, console);
+}
+
+}  // namespace zqt

@@ -1,0 +1,25 @@
+#include "platform/port_notices.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zqt {
+
+void PortNotices::tell(const char* port, const char* where, const char* what, int err) {
+  char text[kSize];
+  if (err != 0) {
+    std::snprintf(text, sizeof text, "%s (%s): %s: %s", port, where, what, std::strerror(err));
+  } else {
+    std::snprintf(text, sizeof text, "%s (%s): %s", port, where, what);
+  }
+  std::memcpy(latest_, text, sizeof text);
+  if (std::strcmp(text, last_) == 0) return;
+  std::memcpy(last_, text, sizeof text);
+  if (console_ != nullptr) {
+    console_->notice(text);
+  } else {
+    std::fprintf(stderr, "zqt: %s\n", text);
+  }
+}
+
+}  // namespace zqt

@@ -1,0 +1,33 @@
+// Notices about the serial port, for every kind of port: "COM2 (WHERE):
+// WHAT: REASON", where WHERE is the device path or the network address.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace zqt {
+
+class PortNotices {
+ public:
+  // Notices go through `console`'s notice channel; without one they are
+  // written to standard error in the same form.
+  explicit PortNotices(Console* console) : console_(console) {}
+
+  // Tells a notice, unless it repeats the previous one word for word (a
+  // script that polls a missing port would otherwise fill the operator's
+  // screen). `err` 0 adds no reason.
+  void tell(const char* port, const char* where, const char* what, int err = 0);
+  // After a success the same failure is worth telling again.
+  void forget() { last_[0] = '\0'; }
+  // The latest notice, told or not ("" before the first).
+  const char* latest() const { return latest_; }
+
+ private:
+  static constexpr std::size_t kSize = 4096 + 512;
+  Console* console_;
+  char last_[kSize] = "";
+  char latest_[kSize] = "";
+};
+
+}  // namespace zqt
