@@ -5,6 +5,7 @@
 
 #include "diagnostics/line_notes.h"
 #include "diagnostics/transcript.h"
+#include "engine/decoded_line.h"
 #include "statements/branch.h"
 
 namespace zqt {
@@ -31,7 +32,9 @@ void add_line_notes(Interpreter& st, std::string& notes) {
   auto add = [&notes](const std::string& note) {
     if (!note.empty()) notes += note + '\n';
   };
-  const char* line = st.line();
+  char line[kInstrSize];
+  bool too_long = false;
+  (void)copy_line(st.script.data(), st.script.size(), st.line_start, line, too_long);
   std::size_t at = operand_end_in_quotes(line);
   if (at != kNoColumn) {
     add(std::string("the '") + line[at] + "' at column " + std::to_string(at + 1) +
@@ -96,7 +99,7 @@ std::string plain_text(std::string_view message) {
   return text.substr(first, last - first + 1);
 }
 
-bool ran_past_end(const Interpreter& st) { return st.line_start >= st.script.size() && st.instr[0] == '\0'; }
+bool ran_past_end(const Interpreter& st) { return st.line_start >= st.script.size(); }
 
 ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
   if (st.exit_now) return ExitStatus::kScriptError;

@@ -6,6 +6,8 @@
 
 #include "engine/interpreter.h"
 #include "engine/outcome.h"
+#include "values/operand.h"
+#include "values/operand_code.h"
 
 namespace zqt {
 
@@ -32,5 +34,16 @@ namespace zqt {
 
 // The milliseconds a wait command line asks for.
 std::uint32_t wait_duration_ms(const char* line);
+
+// A print line decoded: its operand's type and program.
+struct PrintCode {
+  ValueType type = ValueType::kNone;
+  std::uint32_t operand = 0;
+};
+void decode_print(const char* line, PrintCode& code, CodeSpace& space);
+Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view);
+
+// Waits the given time (a wait line's, decoded).
+Outcome run_wait(Interpreter& st, std::uint32_t milliseconds);
 
 }  // namespace zqt

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "engine/decoded_script.h"
 #include "engine/label_table.h"
 #include "engine/outcome.h"
 #include "platform/platform.h"
@@ -32,6 +33,13 @@ struct KeystrokeScript {
   std::size_t pos = 0;     // read position
   bool loaded = false;     // false: none named, or used up
 };
+
+struct Interpreter;
+struct DecodedLine;
+
+// Called before each line that runs (see run_loop): `start` is the line's
+// first byte in the script image.
+using LineHook = void (*)(Interpreter& st, std::size_t start);
 
 struct Interpreter {
   explicit Interpreter(Platform& p) : platform(p) {}
@@ -66,12 +74,33 @@ struct Interpreter {
   // The transcript of --log; nullptr when none was asked for.
   Transcript* transcript = nullptr;
 
-  const char* line() const { return instr.data(); }
+  DecodedScript decoded;  // the lines decoded so far
+  // The decoded line running now; nullptr while a handler runs from `instr`.
+  const DecodedLine* current = nullptr;
+  // What a decoded line hands the loop when it returns no next line.
+  Outcome stop;
+
+  // Tracing: when set, called before every line that runs. Off it costs the
+  // loop one predictable branch per line.
+  LineHook line_hook = nullptr;
+  void* line_hook_context = nullptr;  // for the hook's own use
+
+  // The current line, NUL-terminated, as the command buffer holds it. A
+  // decoded line is copied there only when something asks for its text.
+  const char* line() {
+    if (current != instr_holds) [[unlikely]]
+      show_current_line();
+    return instr.data();
+  }
 
   // Loads a script image and builds its label table.
   void load_script(std::vector<char> image);
   // Byte of the script image at `pos`; NUL at or past its end.
   char script_byte(std::size_t pos) const { return pos < script.size() ? script[pos] : '\0'; }
+
+  // Copies the current decoded line into the command buffer.
+  void show_current_line();
+  const DecodedLine* instr_holds = nullptr;  // the decoded line whose text `instr` holds
 };
 
 }  // namespace zqt

@@ -5,15 +5,12 @@
 #include "diagnostics/run_end.h"
 #include "diagnostics/transcript.h"
 #include "engine/console_out.h"
+#include "engine/decoded_line.h"
 #include "engine/dispatch.h"
 #include "engine/trace_display.h"
 
 namespace zqt {
 namespace {
-
-// A line that does not fit the command buffer keeps its first 197 bytes and
-// gets CR LF, so messages still show a whole line.
-constexpr std::size_t kCutLineBytes = kInstrSize - 3;
 
 bool is_skipped(char first) { return first == ':' || first == ' ' || first == '\r' || first == '\n'; }
 
@@ -30,6 +27,41 @@ void handle_directive(Interpreter& st) {
   }
 }
 
+// Runs decoded lines from the read position until one hands the loop an
+// outcome: the end of the run, or single-stepping switched on (then the read
+// position is where the steps go on).
+Outcome run_decoded(Interpreter& st) {
+  DecodedLine* line = st.decoded.at(st.line_pos);
+  DecodedLine* ran = line;
+  for (;;) {
+    st.current = line;
+    if (st.line_hook != nullptr) [[unlikely]]
+      st.line_hook(st, line->start);
+    ran = line;
+    line = line->run(st, *line);
+    if (line == nullptr) [[unlikely]]
+      break;
+  }
+  st.line_start = ran->start;  // the line that ended the run, for its diagnostic
+  st.current = nullptr;
+  return std::move(st.stop);
+}
+
+}  // namespace
+
+void Interpreter::show_current_line() {
+  if (current == nullptr) return;  // a handler's line is in the buffer already
+  (void)copy_line(script.data(), script.size(), current->start, instr.data(), line_too_long);
+  instr_holds = current;
+}
+
+void fetch_line(Interpreter& st) {
+  st.line_start = st.line_pos;
+  st.current = nullptr;
+  st.instr_holds = nullptr;
+  st.line_pos = copy_line(st.script.data(), st.script.size(), st.line_pos, st.instr.data(), st.line_too_long);
+}
+
 Outcome step(Interpreter& st) {
   fetch_line(st);
   char first = st.instr[0];
@@ -43,31 +75,6 @@ Outcome step(Interpreter& st) {
     if (!traced.proceeds()) return traced;
   }
   return handler_for(static_cast<unsigned char>(first))(st);
-}
-
-}  // namespace
-
-void fetch_line(Interpreter& st) {
-  std::size_t start = st.line_pos;
-  st.line_start = start;
-  std::size_t end = start;
-  while (end < st.script.size() && st.script[end] != '\n') ++end;
-  // The line runs to its LF, or at the end of the image to the NUL read there.
-  std::size_t len = end >= start ? end - start + 1 : 1;
-  st.line_pos = end + 1;
-  // The line's own bytes: a last line without LF has no byte at `end`, and
-  // the NUL read there is its terminator.
-  std::size_t own = end < st.script.size() ? len : len - 1;
-  st.line_too_long = own >= kInstrSize;
-  if (!st.line_too_long) {
-    for (std::size_t i = 0; i < own; ++i) st.instr[i] = st.script_byte(start + i);
-    st.instr[own] = '\0';
-  } else {
-    for (std::size_t i = 0; i < kCutLineBytes; ++i) st.instr[i] = st.script_byte(start + i);
-    st.instr[kCutLineBytes] = '\r';
-    st.instr[kCutLineBytes + 1] = '\n';
-    st.instr[kCutLineBytes + 2] = '\0';
-  }
 }
 
 int finish(Interpreter& st, const Outcome& outcome) {
@@ -98,9 +105,26 @@ int finish(Interpreter& st, const Outcome& outcome) {
   return st.options.status ? status : 0;
 }
 
-int run_loop(Interpreter& st) {
+int run_by_text(Interpreter& st) {
   for (;;) {
     Outcome outcome = step(st);
+    if (st.exit_now) return finish(st, Outcome::end());
+    if (!outcome.proceeds()) return finish(st, outcome);
+  }
+}
+
+int run_loop(Interpreter& st) {
+  for (;;) {
+    // Single-stepping shows every line as the handlers see it; otherwise the
+    // decoded lines run.
+    Outcome outcome;
+    if (st.single_step) {
+      if (st.line_hook != nullptr && !line_does_nothing(st.script.data(), st.script.size(), st.line_pos))
+        st.line_hook(st, st.line_pos);
+      outcome = step(st);
+    } else {
+      outcome = run_decoded(st);
+    }
     if (st.exit_now) return finish(st, Outcome::end());
     if (!outcome.proceeds()) return finish(st, outcome);
   }

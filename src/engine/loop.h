@@ -1,4 +1,6 @@
-// The execution loop: fetch a line, act on directives, trace, dispatch.
+// The execution loop: decoded lines run one after another; single-stepping
+// and lines without a decoded form go through the handlers on the line's
+// text.
 #pragma once
 
 #include "engine/interpreter.h"
@@ -9,10 +11,19 @@ namespace zqt {
 // read position past it.
 void fetch_line(Interpreter& st);
 
+// Runs the line at the read position from its text: directives, the line
+// length check, the single-step display, the command's handler.
+Outcome step(Interpreter& st);
+
 // Runs the script from the read position until a command ends the run.
 // Returns the process exit code: 0 on every path, unless --status asks for
 // the status that tells how the run ended.
 int run_loop(Interpreter& st);
+
+// Runs the script like run_loop, but every line through its handler on the
+// line's text, as single-stepping does: the reference that a run of decoded
+// lines matches byte for byte.
+int run_by_text(Interpreter& st);
 
 // Ends the run as the outcome says (message, flush, key wait, diagnostic).
 int finish(Interpreter& st, const Outcome& outcome);

@@ -39,13 +39,20 @@ std::uint32_t wait_duration_ms(const char* line) {
   return static_cast<std::uint32_t>(seconds * 1000);
 }
 
-Outcome cmd_print(Interpreter& st) {
+void decode_print(const char* line, PrintCode& code, CodeSpace& space) {
   char operand[kInstrSize];
-  print_operand(st.line(), operand);
-  switch (FindType(operand)) {
+  print_operand(line, operand);
+  code.type = FindType(operand);
+  code.operand = 0;
+  if (code.type == ValueType::kNumeric) code.operand = space.compile_numeric(operand);
+  if (code.type == ValueType::kAlpha) code.operand = space.compile_alpha(operand);
+}
+
+Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
+  switch (code.type) {
     case ValueType::kNumeric: {
       std::int32_t hold = 0;
-      const std::int32_t* value = GetAddrNum(st, operand, hold);
+      const std::int32_t* value = eval_numeric(st, view, code.operand, hold);
       if (value == nullptr)
         return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
       outf(st, "%ld", static_cast<long>(*value));
@@ -53,7 +60,7 @@ Outcome cmd_print(Interpreter& st) {
     }
     case ValueType::kAlpha: {
       ResultBlock block;
-      char* value = GetAddr(st, operand, block);
+      char* value = eval_alpha(st, view, code.operand, block);
       if (value == nullptr)
         return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
       out(st, FixControl(value));
@@ -66,6 +73,13 @@ Outcome cmd_print(Interpreter& st) {
   return Outcome::next();
 }
 
+Outcome cmd_print(Interpreter& st) {
+  CodeSpace space;
+  PrintCode code;
+  decode_print(st.line(), code, space);
+  return run_print(st, code, space.view());
+}
+
 Outcome cmd_beep(Interpreter& st) {
   for (const char* p = st.line() + 1; *p == '0' || *p == '1'; ++p) {
     st.platform.speaker.beep(*p == '0' ? kLowToneHz : kHighToneHz, kToneMs);
@@ -73,9 +87,11 @@ Outcome cmd_beep(Interpreter& st) {
   return Outcome::next();
 }
 
-Outcome cmd_wait(Interpreter& st) {
-  st.platform.clock.sleep_ms(wait_duration_ms(st.line()));
+Outcome run_wait(Interpreter& st, std::uint32_t milliseconds) {
+  st.platform.clock.sleep_ms(milliseconds);
   return Outcome::next();
 }
+
+Outcome cmd_wait(Interpreter& st) { return run_wait(st, wait_duration_ms(st.line())); }
 
 }  // namespace zqt

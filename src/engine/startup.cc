@@ -32,6 +32,7 @@ bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, i
 void Interpreter::load_script(std::vector<char> image) {
   script = std::move(image);
   labels.build(script.data(), script.size());
+  decoded.reset(script.data(), script.size(), &labels);
   line_pos = 0;
 }
 

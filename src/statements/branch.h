@@ -37,6 +37,25 @@ struct ReturnLine {
 };
 void parse_return_line(const char* line, ReturnLine& parsed);
 
+// A "G", "S" or "Q" line decoded: its condition compiled, its label looked
+// up once (the table never changes while the script runs).
+struct BranchCode {
+  bool call = false;  // "S": remembers the line after it as a return point
+  bool conditional = false;
+  bool has_label = false;
+  ConditionCode condition{};
+  const std::size_t* target = nullptr;  // start of the line after the label; nullptr: not found
+};
+void decode_branch(const char* line, const LabelTable& labels, BranchCode& code, CodeSpace& space);
+Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view);
+
+struct ReturnCode {
+  bool conditional = false;
+  ConditionCode condition{};
+};
+void decode_return(const char* line, ReturnCode& code, CodeSpace& space);
+Outcome run_return(Interpreter& st, const ReturnCode& code, CodeView view);
+
 // Remembers the read position as a return point; ends the run when the
 // return stack already holds its 499.
 Outcome push_return_point(Interpreter& st);

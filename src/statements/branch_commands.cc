@@ -57,39 +57,69 @@ Outcome push_return_point(Interpreter& st) {
   return Outcome::next();
 }
 
-Outcome cmd_branch(Interpreter& st) {
-  BranchLine line;
-  parse_branch_line(st.line(), line);
-  bool call = st.instr[0] == 'S';
-  if (!line.conditional) {
-    const std::size_t* start = GetSubAddr(st.labels, *line.label);
-    if (start == nullptr) {
+void decode_branch(const char* line, const LabelTable& labels, BranchCode& code, CodeSpace& space) {
+  BranchLine parsed;
+  parse_branch_line(line, parsed);
+  code = BranchCode{};
+  code.call = line[0] == 'S';
+  code.conditional = parsed.conditional;
+  if (parsed.conditional) code.condition = compile_condition(parsed.condition, space);
+  code.has_label = parsed.label.has_value();
+  if (code.has_label) code.target = GetSubAddr(labels, *parsed.label);
+}
+
+Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view) {
+  if (!code.conditional) {
+    if (code.target == nullptr) {
+      BranchLine line;
+      parse_branch_line(st.line(), line);
       return Outcome::abort(format("\r\nInvalid Line Label %.*s not found - aborting",
                                    static_cast<int>(line.shown.size()), line.shown.data()));
     }
-    return go_to(st, call, *start);
+    return go_to(st, code.call, *code.target);
   }
   bool truth = false;
-  Outcome decided = TestCondition(st, line.condition, kBranchMismatch, truth);
+  Outcome decided = test_condition(st, code.condition, view, kBranchMismatch, truth);
   if (!decided.proceeds() || !truth) return decided;  // false: the label is not looked at
-  if (!line.label) return Outcome::abort(format("Invalid Line Label - %s - Aborting\r\n", st.line()));
-  const std::size_t* start = GetSubAddr(st.labels, *line.label);
-  if (start == nullptr) return Outcome::abort(format("Invalid Subroutine label - %s - Aborting", st.line()));
-  return go_to(st, call, *start);
+  if (!code.has_label) return Outcome::abort(format("Invalid Line Label - %s - Aborting\r\n", st.line()));
+  if (code.target == nullptr) {
+    return Outcome::abort(format("Invalid Subroutine label - %s - Aborting", st.line()));
+  }
+  return go_to(st, code.call, *code.target);
 }
 
-Outcome cmd_return(Interpreter& st) {
-  ReturnLine line;
-  parse_return_line(st.line(), line);
-  if (line.conditional) {
+void decode_return(const char* line, ReturnCode& code, CodeSpace& space) {
+  ReturnLine parsed;
+  parse_return_line(line, parsed);
+  code = ReturnCode{};
+  code.conditional = parsed.conditional;
+  if (parsed.conditional) code.condition = compile_condition(parsed.condition, space);
+}
+
+Outcome run_return(Interpreter& st, const ReturnCode& code, CodeView view) {
+  if (code.conditional) {
     bool truth = false;
-    Outcome decided = TestCondition(st, line.condition, kReturnMismatch, truth);
+    Outcome decided = test_condition(st, code.condition, view, kReturnMismatch, truth);
     if (!decided.proceeds() || !truth) return decided;
   }
   if (st.return_stack.empty()) return Outcome::abort("Stack Space Error - aborting");
   st.line_pos = st.return_stack.back();
   st.return_stack.pop_back();
   return Outcome::next();
+}
+
+Outcome cmd_branch(Interpreter& st) {
+  CodeSpace space;
+  BranchCode code;
+  decode_branch(st.line(), st.labels, code, space);
+  return run_branch(st, code, space.view());
+}
+
+Outcome cmd_return(Interpreter& st) {
+  CodeSpace space;
+  ReturnCode code;
+  decode_return(st.line(), code, space);
+  return run_return(st, code, space.view());
 }
 
 }  // namespace zqt

@@ -38,7 +38,7 @@ bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {
 std::string pattern_literal_note(const char* data, const char* pattern, std::size_t stop) {
   std::string note = std::string("the pattern's literal '") + pattern[stop] + "' at position " +
                      std::to_string(stop + 1) + " met ";
-  char have = std::strlen(data) > stop ? data[stop] : '\0';
+  char have = data[stop];  // the match read every byte up to here
   if (have == '\0') {
     note += "the end of the data";
   } else if (have >= 0x20 && have < 0x7F) {
@@ -51,40 +51,39 @@ std::string pattern_literal_note(const char* data, const char* pattern, std::siz
   return note + ", but at a literal the data must hold a digit or an upper-case letter";
 }
 
-Outcome invalid_operator(const ConditionParts& parts) {
-  return Outcome::abort(format("Invalid Branch Condition - %s - Aborting", parts.op));
+Outcome invalid_operator(const ConditionCode& code, CodeView view) {
+  return Outcome::abort(format("Invalid Branch Condition - %.*s - Aborting", static_cast<int>(code.op_length),
+                               view.text + code.op_text));
 }
 
-Outcome test_numbers(Interpreter& st, const ConditionParts& parts, bool& truth) {
+Outcome test_numbers(Interpreter& st, const ConditionCode& code, CodeView view, bool& truth) {
   std::int32_t left_hold = 0;
   std::int32_t right_hold = 0;
-  const std::int32_t* left = GetAddrNum(st, parts.left, left_hold);
+  const std::int32_t* left = eval_numeric(st, view, code.left, left_hold);
   if (left == nullptr && st.exit_now) return Outcome::end();
-  const std::int32_t* right = GetAddrNum(st, parts.right, right_hold);
+  const std::int32_t* right = eval_numeric(st, view, code.right, right_hold);
   if (right == nullptr && st.exit_now) return Outcome::end();
-  CompareOp op = FindCondition(parts.op);
-  if (op == CompareOp::kNone) return invalid_operator(parts);
+  if (code.op == CompareOp::kNone) return invalid_operator(code, view);
   // A number that cannot be read leaves nothing to compare.
   if (left == nullptr || right == nullptr) {
     return Outcome::abort(format("Invalid command - %s - Aborting\r\n", st.line()));
   }
-  truth = compare_numbers(op, *left, *right);
+  truth = compare_numbers(code.op, *left, *right);
   return Outcome::next();
 }
 
-Outcome test_texts(Interpreter& st, const ConditionParts& parts, bool& truth) {
+Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bool& truth) {
   ResultBlock left_block;
   ResultBlock right_block;
-  const char* left = GetAddr(st, parts.left, left_block);
+  const char* left = eval_alpha(st, view, code.left, left_block);
   if (left == nullptr && st.exit_now) return Outcome::end();
-  const char* right = GetAddr(st, parts.right, right_block);
+  const char* right = eval_alpha(st, view, code.right, right_block);
   if (left == nullptr || right == nullptr) {
     return abort_unless_exiting(st, format("Invalid command - %s - Aborting\r\n", st.line()));
   }
   bool pattern = has_pattern(right);
-  CompareOp op = FindCondition(parts.op);
-  if (op == CompareOp::kNone) return invalid_operator(parts);
-  if (op == CompareOp::kEqual && pattern) {
+  if (code.op == CompareOp::kNone) return invalid_operator(code, view);
+  if (code.op == CompareOp::kEqual && pattern) {
     std::size_t stop = 0;
     PatternMatch match = MatchPattern(left, right, &stop);
     if (match == PatternMatch::kInvalid) {
@@ -96,7 +95,7 @@ Outcome test_texts(Interpreter& st, const ConditionParts& parts, bool& truth) {
   }
   // strcmp orders by unsigned bytes, and a beginning before the longer text.
   int order = std::strcmp(left, right);
-  truth = compare_numbers(op, order, 0);
+  truth = compare_numbers(code.op, order, 0);
   return Outcome::next();
 }
 
@@ -162,23 +161,46 @@ PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* st
   return stopped(PatternMatch::kMatch);
 }
 
-Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format,
-                      bool& truth) {
+ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space) {
+  ConditionCode code;
+  code.left_type = FindType(parts.left);
+  code.right_type = FindType(parts.right);
+  code.op = FindCondition(parts.op);
+  code.op_length = static_cast<std::uint32_t>(std::strlen(parts.op));
+  code.op_text = space.store_text(parts.op, code.op_length);
+  if (code.left_type != code.right_type) return code;
+  if (code.left_type == ValueType::kNumeric) {
+    code.left = space.compile_numeric(parts.left);
+    code.right = space.compile_numeric(parts.right);
+  } else if (code.left_type == ValueType::kAlpha) {
+    code.left = space.compile_alpha(parts.left);
+    code.right = space.compile_alpha(parts.right);
+  }
+  return code;
+}
+
+Outcome test_condition(Interpreter& st, const ConditionCode& code, CodeView view, const char* mismatch_format,
+                       bool& truth) {
   truth = false;
-  ValueType left = FindType(parts.left);
-  ValueType right = FindType(parts.right);
-  if (left != right) return Outcome::abort(format(mismatch_format, st.line()));
-  switch (left) {
+  if (code.left_type != code.right_type) return Outcome::abort(format(mismatch_format, st.line()));
+  switch (code.left_type) {
     case ValueType::kNumeric:
-      return test_numbers(st, parts, truth);
+      return test_numbers(st, code, view, truth);
     case ValueType::kAlpha:
-      return test_texts(st, parts, truth);
+      return test_texts(st, code, view, truth);
     case ValueType::kNone:
       // Neither side is an operand (as in "G .LOOP", a blank before the
       // label): the condition is false and the line does nothing.
       break;
   }
   return Outcome::next();
+}
+
+Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format,
+                      bool& truth) {
+  CodeSpace space;
+  ConditionCode code = compile_condition(parts, space);
+  return test_condition(st, code, space.view(), mismatch_format, truth);
 }
 
 }  // namespace zqt

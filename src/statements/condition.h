@@ -7,6 +7,8 @@
 
 #include "engine/interpreter.h"
 #include "engine/outcome.h"
+#include "values/operand.h"
+#include "values/operand_code.h"
 #include "values/registers.h"
 
 namespace zqt {
@@ -65,5 +67,21 @@ bool has_pattern(const char* text);
 // right operand: `G#1` then ends the run with the mismatch message, and a
 // line with no operand at all (`G .LOOP`) is false and does nothing.
 Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format, bool& truth);
+
+// A split condition decoded: its operands' types and programs, its operator.
+struct ConditionCode {
+  ValueType left_type = ValueType::kNone;
+  ValueType right_type = ValueType::kNone;
+  CompareOp op = CompareOp::kNone;
+  std::uint32_t left = 0;  // programs in the line's code space
+  std::uint32_t right = 0;
+  std::uint32_t op_text = 0;  // the operator run, for its message, in the text store
+  std::uint32_t op_length = 0;
+};
+ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space);
+
+// TestCondition on a decoded condition.
+Outcome test_condition(Interpreter& st, const ConditionCode& code, CodeView view, const char* mismatch_format,
+                       bool& truth);
 
 }  // namespace zqt

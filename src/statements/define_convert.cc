@@ -40,42 +40,42 @@ Outcome invalid_convert(Interpreter& st) {
   return abort_unless_exiting(st, format("\r\n\r\nInvalid convert variable  - %s - Aborting\r\n", st.line()));
 }
 
-Outcome define_number(Interpreter& st, const AssignmentLine& line) {
+Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t target_hold = 0;
   std::int32_t source_hold = 0;
-  std::int32_t* target = GetAddrNum(st, line.target, target_hold);
+  std::int32_t* target = eval_numeric(st, view, code.target, target_hold);
   if (target == nullptr && st.exit_now) return Outcome::end();
-  const std::int32_t* source = GetAddrNum(st, line.source, source_hold);
+  const std::int32_t* source = eval_numeric(st, view, code.source, source_hold);
   if (target == nullptr || source == nullptr) return invalid_define(st);
   *target = *source;  // a target that is no register only changes its hold word
   return Outcome::next();
 }
 
-Outcome define_text(Interpreter& st, const AssignmentLine& line) {
+Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) {
   ResultBlock target_block;
   ResultBlock source_block;
-  const char* target = GetAddr(st, line.target, target_block);
+  const char* target = eval_alpha(st, view, code.target, target_block);
   if (target == nullptr && st.exit_now) return Outcome::end();
-  const char* source = GetAddr(st, line.source, source_block);
+  const char* source = eval_alpha(st, view, code.source, source_block);
   if (target == nullptr || source == nullptr) return invalid_define(st);
-  if (is_letter(line.target[0])) {
-    PutAddr(st, line.target, source, true);
+  if (code.target_is_field) {
+    put_field(st, view, code.target, source, true);
     return Outcome::next();
   }
   // A register is set through its own storage: a plain register always, one
   // reached through a suffix only when it holds a text. A literal, a copy or
   // a concatenation is a value in a block and keeps nothing.
   StrRegister* reg = register_at(st, target);
-  if (reg != nullptr && (target[0] != '\0' || is_plain_register(line.target))) assign_text(*reg, source);
+  if (reg != nullptr && (target[0] != '\0' || code.target_is_plain_register)) assign_text(*reg, source);
   return Outcome::next();
 }
 
-Outcome convert_to_number(Interpreter& st, const AssignmentLine& line) {
+Outcome convert_to_number(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t hold = 0;
-  std::int32_t* target = GetAddrNum(st, line.target, hold);
+  std::int32_t* target = eval_numeric(st, view, code.target, hold);
   if (target == nullptr && st.exit_now) return Outcome::end();
   ResultBlock block;
-  const char* source = GetAddr(st, line.source, block);
+  const char* source = eval_alpha(st, view, code.source, block);
   if (target == nullptr || source == nullptr) return invalid_convert(st);
   TextNumber number = number_from_text(source);
   st.regs.num[0] |= number.status;
@@ -83,12 +83,12 @@ Outcome convert_to_number(Interpreter& st, const AssignmentLine& line) {
   return Outcome::next();
 }
 
-Outcome convert_to_text(Interpreter& st, const AssignmentLine& line) {
+Outcome convert_to_text(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t hold = 0;
-  const std::int32_t* source = GetAddrNum(st, line.source, hold);
+  const std::int32_t* source = eval_numeric(st, view, code.source, hold);
   if (source == nullptr && st.exit_now) return Outcome::end();
   ResultBlock block;
-  const char* target = GetAddr(st, line.target, block);
+  const char* target = eval_alpha(st, view, code.target, block);
   if (source == nullptr || target == nullptr) return invalid_convert(st);
   // Only a register keeps the text; any other target is a copy in a block.
   StrRegister* reg = register_at(st, target);
@@ -98,6 +98,22 @@ Outcome convert_to_text(Interpreter& st, const AssignmentLine& line) {
     assign_text(*reg, digits);
   }
   return Outcome::next();
+}
+
+std::uint32_t compile(CodeSpace& space, ValueType type, const char* text) {
+  return type == ValueType::kNumeric ? space.compile_numeric(text) : space.compile_alpha(text);
+}
+
+// Splits the line and types its operands.
+bool split_and_type(const char* line, AssignmentCode& code, AssignmentLine& parsed) {
+  code = AssignmentCode{};
+  code.split = split_assignment(line, parsed);
+  if (!code.split) return false;
+  code.target_type = FindType(parsed.target);
+  code.source_type = FindType(parsed.source);
+  code.target_is_field = is_letter(parsed.target[0]);
+  code.target_is_plain_register = is_plain_register(parsed.target);
+  return true;
 }
 
 }  // namespace
@@ -136,38 +152,63 @@ TextNumber number_from_text(const char* text) {
   return result;
 }
 
-Outcome cmd_define(Interpreter& st) {
-  AssignmentLine line;
-  if (!split_assignment(st.line(), line)) {
-    return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
-  }
-  ValueType target = FindType(line.target);
-  if (target != FindType(line.source)) {
+void decode_define(const char* line, AssignmentCode& code, CodeSpace& space) {
+  AssignmentLine parsed;
+  if (!split_and_type(line, code, parsed)) return;
+  if (code.target_type != code.source_type || code.target_type == ValueType::kNone) return;
+  code.target = compile(space, code.target_type, parsed.target);
+  code.source = compile(space, code.source_type, parsed.source);
+}
+
+void decode_convert(const char* line, AssignmentCode& code, CodeSpace& space) {
+  AssignmentLine parsed;
+  if (!split_and_type(line, code, parsed)) return;
+  if (code.target_type == code.source_type || code.target_type == ValueType::kNone) return;
+  // The source's type is the other one, whatever its text starts with.
+  code.source_type = code.target_type == ValueType::kNumeric ? ValueType::kAlpha : ValueType::kNumeric;
+  code.target = compile(space, code.target_type, parsed.target);
+  code.source = compile(space, code.source_type, parsed.source);
+}
+
+Outcome run_define(Interpreter& st, const AssignmentCode& code, CodeView view) {
+  if (!code.split) return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
+  if (code.target_type != code.source_type) {
     return Outcome::abort(format("Invalid Define Move/Copy - %s - Aborting", st.line()));
   }
-  switch (target) {
+  switch (code.target_type) {
     case ValueType::kNumeric:
-      return define_number(st, line);
+      return define_number(st, code, view);
     case ValueType::kAlpha:
-      return define_text(st, line);
+      return define_text(st, code, view);
     case ValueType::kNone:
       break;
   }
   return Outcome::next();
 }
 
-Outcome cmd_convert(Interpreter& st) {
-  AssignmentLine line;
-  if (!split_assignment(st.line(), line)) {
-    return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
-  }
-  ValueType target = FindType(line.target);
-  if (target == FindType(line.source)) {
+Outcome run_convert(Interpreter& st, const AssignmentCode& code, CodeView view) {
+  if (!code.split) return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
+  if (code.target_type == code.source_type) {
     return Outcome::abort(format("Invalid Convert - %s - Aborting", st.line()));
   }
-  if (target == ValueType::kNone) return Outcome::next();
+  if (code.target_type == ValueType::kNone) return Outcome::next();
   st.regs.num[0] = 0;  // the conversion status, cleared before either operand is read
-  return target == ValueType::kNumeric ? convert_to_number(st, line) : convert_to_text(st, line);
+  return code.target_type == ValueType::kNumeric ? convert_to_number(st, code, view)
+                                                 : convert_to_text(st, code, view);
+}
+
+Outcome cmd_define(Interpreter& st) {
+  CodeSpace space;
+  AssignmentCode code;
+  decode_define(st.line(), code, space);
+  return run_define(st, code, space.view());
+}
+
+Outcome cmd_convert(Interpreter& st) {
+  CodeSpace space;
+  AssignmentCode code;
+  decode_convert(st.line(), code, space);
+  return run_convert(st, code, space.view());
 }
 
 }  // namespace zqt

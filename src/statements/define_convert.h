@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "engine/interpreter.h"
+#include "values/operand.h"
+#include "values/operand_code.h"
 #include "values/registers.h"
 
 namespace zqt {
@@ -16,6 +19,25 @@ struct AssignmentLine {
 // Cuts a define or convert line. False when the line has no "=", or nothing
 // at all (not even a line end) follows the "=" and its blanks.
 bool split_assignment(const char* line, AssignmentLine& parsed);
+
+// A define or convert line decoded: its operands compiled by type.
+struct AssignmentCode {
+  bool split = false;  // split_assignment found the "="
+  ValueType target_type = ValueType::kNone;
+  ValueType source_type = ValueType::kNone;
+  bool target_is_field = false;           // the target starts with a file letter
+  bool target_is_plain_register = false;  // the target is "$" digit and nothing else
+  std::uint32_t target = 0;               // programs in the line's code space
+  std::uint32_t source = 0;
+};
+
+// Decodes a "D" or "C" line; only the operands the command evaluates are
+// compiled (a define's of one type, a convert's of two different types).
+void decode_define(const char* line, AssignmentCode& code, CodeSpace& space);
+void decode_convert(const char* line, AssignmentCode& code, CodeSpace& space);
+
+Outcome run_define(Interpreter& st, const AssignmentCode& code, CodeView view);
+Outcome run_convert(Interpreter& st, const AssignmentCode& code, CodeView view);
 
 // The number a text converts to, and the conversion status: bit 1 when the
 // text was longer than 7 characters (only the first 7 count), bit 2 when one

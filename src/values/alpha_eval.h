@@ -1,17 +1,10 @@
-// Evaluation of alpha (string) operands, and storing into record fields.
+// Evaluation of alpha (string) operand texts, and storing into record fields.
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "engine/interpreter.h"
+#include "values/operand_code.h"
 
 namespace zqt {
-
-// The result block of one alpha evaluation: a value holds at most 1999
-// characters. Commands keep it on their stack.
-inline constexpr std::size_t kResultBlockSize = 2000;
-using ResultBlock = std::array<char, kResultBlockSize>;
 
 // The text of the end marker, the value of a record field outside its file.
 inline constexpr char kEndMarker = 0x1A;

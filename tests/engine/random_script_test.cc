@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/dispatch.h"
+#include "engine/loop.h"
 #include "fakes/fake_platform.h"
 
 namespace zqt {
@@ -45,6 +46,91 @@ TEST(RandomScripts, EveryRunEndsWithinItsBuffers) {
     rig.load(text);
     EXPECT_EQ(rig.run(), 0) << text;
     for (const StrRegister& reg : rig.st.regs.str) EXPECT_LE(text_length(reg), kStrRegMaxLen);
+  }
+}
+
+// Lines that mostly run: well-formed operands of both types, conditions,
+// copies, record fields, with a random piece now and then.
+std::string plausible_line(std::mt19937& rng) {
+  static const char* const kNumeric[] = {"#1",     "#2",   "#0",         "7",     "#1 + 1",     "#2 - #1",
+                                         "#1 / 2", "[$1]", "[A(1)] + 3", "0 - 1", "4294967295", "[$1] / #2"};
+  static const char* const kAlpha[] = {"$1",      "$2",      "\"AB\"",       "$1 L2", "$1 + #1",  "A(#1)",
+                                       "A",       "$1 M2,1", "$2R1",         "B(2)",  "A(1)",     "\"X#\"",
+                                       "$1 + $2", "A(#9)",   "\"1?2\" + $1", "$0",    "B(#1) L#2"};
+  static const char* const kOps[] = {"=", "<>", "<", ">", "=>", "<=", "=<", " "};
+  auto pick = [&](const auto& list) { return std::string(list[rng() % std::size(list)]); };
+  std::string line;
+  switch (rng() % 9) {
+    case 0:
+      line = "D" + pick(kNumeric) + " = " + pick(kNumeric);
+      break;
+    case 1:
+      line = "D" + pick(kAlpha) + " = " + pick(kAlpha);
+      break;
+    case 2:
+      line =
+          "C" + (rng() % 2 ? pick(kNumeric) + " = " + pick(kAlpha) : pick(kAlpha) + " = " + pick(kNumeric));
+      break;
+    case 3:
+      line = std::string(rng() % 2 ? "G" : "S") +
+             (rng() % 2 ? pick(kNumeric) + " " + pick(kOps) + " " + pick(kNumeric)
+                        : pick(kAlpha) + pick(kOps) + pick(kAlpha)) +
+             (rng() % 16 ? ".L" : ".M");
+      break;
+    case 4:
+      line = "P" + (rng() % 2 ? pick(kNumeric) : pick(kAlpha));
+      break;
+    case 5:
+      line = "Q" + (rng() % 2 ? std::string() : pick(kNumeric) + pick(kOps) + pick(kNumeric));
+      break;
+    case 6:
+      if (rng() % 4 == 0) return random_line(rng);
+      line = "D#" + std::to_string(rng() % 3) + " = #1 + 1";
+      break;
+    case 7:
+      line = "P\"\\E[2J\" + $1";
+      break;
+    default:
+      line = rng() % 2 ? "HA=#1" : "RA";
+      break;
+  }
+  return line + (rng() % 4 == 0 ? "\n" : "\r\n");
+}
+
+// Runs a script on a fresh rig with canned keys and a device that answers.
+struct RandomRun {
+  explicit RandomRun(const std::string& text, bool decoded) {
+    rig.files.max_size = 1 << 20;
+    rig.keyboard.waiting_when_empty = true;
+    rig.keyboard.type("AB\x08\r\r\r");
+    rig.serial.incoming.assign({'O', 'K', '\r'});
+    rig.load(text);
+    exit_code = decoded ? rig.run() : run_by_text(rig.st);
+  }
+  testing::Rig rig;
+  int exit_code = 0;
+};
+
+// The decoded lines do what the handlers do on the line's text: the same
+// bytes on the screen, in the files and on the port, in the same order.
+// Labels after the random lines make branches and calls go somewhere (and
+// only forward, so every run ends).
+TEST(RandomScripts, DecodedRunMatchesTheRunByText) {
+  std::mt19937 rng(20261217);
+  for (int script = 0; script < 3000; ++script) {
+    std::string text = "OA(5,8)\r\nOB\"B.DAT\"(3,4)\r\nI\"12AB\"\r\nD#1 = 2\r\n";
+    for (int line = 0; line < 30; ++line) text += plausible_line(rng);
+    text += ".L\r\nP$1\r\nQ\r\n.\r\nP#1\r\nQ\r\nE\r\n";
+
+    RandomRun decoded(text, true);
+    RandomRun by_text(text, false);
+    EXPECT_EQ(decoded.exit_code, by_text.exit_code) << text;
+    ASSERT_EQ(decoded.rig.console.text, by_text.rig.console.text) << text;
+    EXPECT_EQ(decoded.rig.console.notices, by_text.rig.console.notices) << text;
+    EXPECT_EQ(decoded.rig.files.contents, by_text.rig.files.contents) << text;
+    EXPECT_EQ(decoded.rig.serial.sent, by_text.rig.serial.sent) << text;
+    EXPECT_EQ(decoded.rig.clock.sleeps, by_text.rig.clock.sleeps) << text;
+    EXPECT_EQ(decoded.rig.st.regs.num, by_text.rig.st.regs.num) << text;
   }
 }
 

@@ -103,8 +103,20 @@ TEST_F(AlphaEval, RecordFieldsInsideAndOutsideTheFile) {
   EXPECT_EQ(eval("A(65535)"), "\x1A");  // 32-bit record numbers: no wrap to -1
   EXPECT_EQ(eval("B(0)"), "\x1A");      // never opened
   EXPECT_EQ(eval("A(1) L4"), "FULL");
+}
+
+TEST_F(AlphaEval, RecordNumberMinusOneMeansTheCurrentRecord) {
+  rig.files.contents["{ZQT-A}.ZQB"] = std::string("ONE\0zzzzzz", 10) + "FULLRECORD" + std::string(10, '\0');
+  open("OA(3,10)\r\n");
+  rig.st.records[0].rec_pos = 1;
   rig.st.regs.num[2] = -1;
-  EXPECT_EQ(eval("A(#2)"), "\x1A");
+  EXPECT_EQ(eval("A(#2)"), "FULLRECORD");
+  EXPECT_EQ(eval("A(4294967295) L4"), "FULL");  // the same number written out
+  EXPECT_TRUE(PutAddr(rig.st, "A(#2)", "NEW", true));
+  EXPECT_EQ(rig.st.records[0].rec_pos, 1);
+  EXPECT_EQ(eval("A(1)"), "NEWLRECORD");
+  rig.st.regs.num[2] = -2;
+  EXPECT_EQ(eval("A(#2)"), "\x1A");  // any other negative number lies outside the file
 }
 
 TEST_F(AlphaEval, RecordBeyondTheEndOfAShortFileReadsAsNulNotStaleBytes) {

@@ -1,0 +1,106 @@
+#include "engine/decoded_line.h"
+
+#include <cstring>
+
+namespace zqt {
+namespace {
+
+// A line that does not fit the command buffer keeps its first 197 bytes and
+// gets CR LF, so messages still show a whole line.
+constexpr std::size_t kCutLineBytes = kInstrSize - 3;
+constexpr char kCtrlZ = 0x1A;
+
+bool is_directive(const char* text) { return std::strncmp(text, ":STEP", 5) == 0; }
+
+}  // namespace
+
+std::size_t copy_line(const char* image, std::size_t size, std::size_t start, char* to, bool& too_long) {
+  const void* lf = start < size ? std::memchr(image + start, '\n', size - start) : nullptr;
+  std::size_t end = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - image)
+                                  : (start < size ? size : start);
+  // The line's own bytes: its LF included; a last line without LF ends at
+  // the end of the image.
+  std::size_t own = lf != nullptr ? end - start + 1 : end - start;
+  too_long = own >= kInstrSize;
+  if (!too_long) {
+    if (own > 0) std::memcpy(to, image + start, own);
+    to[own] = '\0';
+  } else {
+    std::memcpy(to, image + start, kCutLineBytes);
+    to[kCutLineBytes] = '\r';
+    to[kCutLineBytes + 1] = '\n';
+    to[kCutLineBytes + 2] = '\0';
+  }
+  return end + 1;
+}
+
+bool line_does_nothing(const char* image, std::size_t size, std::size_t start) {
+  if (start >= size) return false;  // the end of the script is an (unknown) empty line
+  switch (image[start]) {
+    case ' ':
+    case '\r':
+    case '\n':
+    case 'Z':
+    case '.':
+      return true;
+    case ':': {
+      char head[6] = {};
+      std::size_t n = size - start < 5 ? size - start : 5;
+      std::memcpy(head, image + start, n);
+      return !is_directive(head);
+    }
+    default:
+      return false;
+  }
+}
+
+void decode_line(const char* image, std::size_t size, std::size_t start, const LabelTable& labels,
+                 DecodedLine& line, CodeSpace& space) {
+  char text[kInstrSize];
+  line = DecodedLine{};
+  line.start = start;
+  line.end = copy_line(image, size, start, text, line.too_long);
+  line.command = text[0];
+  line.code = space.view();
+  if (line_does_nothing(image, size, start)) {
+    line.kind = LineKind::kNothing;
+    return;
+  }
+  // A line too long ends the run with its message; the handler's path has it.
+  if (line.too_long) return;
+  switch (text[0]) {
+    case 'D':
+      line.kind = LineKind::kDefine;
+      decode_define(text, line.parts.assign, space);
+      break;
+    case 'C':
+      line.kind = LineKind::kConvert;
+      decode_convert(text, line.parts.assign, space);
+      break;
+    case 'G':
+    case 'S':
+      line.kind = LineKind::kBranch;
+      decode_branch(text, labels, line.parts.branch, space);
+      break;
+    case 'Q':
+      line.kind = LineKind::kReturn;
+      decode_return(text, line.parts.ret, space);
+      break;
+    case 'P':
+      line.kind = LineKind::kPrint;
+      decode_print(text, line.parts.print, space);
+      break;
+    case 'W':
+      line.kind = LineKind::kWait;
+      line.parts.wait_ms = wait_duration_ms(text);
+      break;
+    case 'E':
+    case kCtrlZ:
+      line.kind = LineKind::kEnd;
+      break;
+    default:
+      break;  // kGeneral
+  }
+}
+
+}  // namespace zqt

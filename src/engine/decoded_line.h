@@ -1,0 +1,85 @@
+// One script line decoded: what running it does, read once from its text.
+//
+// decode_line() is a pure function of the line's bytes and the label table:
+// it changes no interpreter state, prints nothing and reads no register,
+// record or file. Everything that depends on run-time values is left to
+// running the line. A checker can decode every line of a script with it and
+// report what it found:
+//   - `kind` and `command` (the line's first byte), `too_long`;
+//   - for "D"/"C": `parts.assign` (`split` false: no "="; the operand types;
+//     a define of two types or a convert of one type is an error when run);
+//   - for "G"/"S"/"Q": `parts.branch`/`parts.ret` with the condition's
+//     operand types and operator (CompareOp::kNone: no valid operator) and
+//     the label target (nullptr: not in the table);
+//   - for "P": `parts.print`; for "W": `parts.wait_ms`;
+//   - the operand programs in `code` (see values/operand_code.h): a node of
+//     kind kNone or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
+//     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
+//     malformed whatever the registers hold.
+// Lines of kind kGeneral are run by the command's handler from their text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/commands.h"
+#include "engine/interpreter.h"
+#include "statements/branch.h"
+#include "statements/define_convert.h"
+#include "values/operand_code.h"
+
+namespace zqt {
+
+enum class LineKind : std::uint8_t {
+  kNothing,  // blank, comment, label or ":" line: passed by the links
+  kGeneral,  // run by its command's handler from the line's text
+  kEnd,      // "E" and Ctrl-Z
+  kDefine,
+  kConvert,
+  kBranch,  // "G" and "S"
+  kReturn,
+  kPrint,
+  kWait,
+};
+
+// The parsed parts; which one is meaningful follows from `kind`.
+struct LineParts {
+  AssignmentCode assign;
+  BranchCode branch;
+  ReturnCode ret;
+  PrintCode print;
+  std::uint32_t wait_ms = 0;
+};
+
+struct DecodedLine {
+  // Runs the line; returns the next line to run, or nullptr when the run
+  // loop must act on `st.stop` (end, abort, single-stepping switched on).
+  using Run = DecodedLine* (*)(Interpreter& st, DecodedLine& line);
+
+  Run run = nullptr;
+  DecodedLine* next = nullptr;    // the next line that does something; filled when first needed
+  DecodedLine* target = nullptr;  // a branch's target line; filled when first taken
+  std::size_t start = 0;          // first byte of the line in the script image
+  std::size_t end = 0;            // first byte of the line after it
+  LineKind kind = LineKind::kGeneral;
+  char command = '\0';
+  bool too_long = false;
+  LineParts parts;
+  CodeView code;  // the operand programs
+};
+
+// Copies the line at `start` of the image into `to` (kInstrSize bytes) as the
+// command buffer holds it (its CR LF included, NUL-terminated; a line of 200
+// bytes or more cut to 197 bytes and CR LF) and returns the start of the line
+// after it.
+std::size_t copy_line(const char* image, std::size_t size, std::size_t start, char* to, bool& too_long);
+
+// Whether the line at `start` does nothing in a run without single-stepping.
+bool line_does_nothing(const char* image, std::size_t size, std::size_t start);
+
+// Decodes the line at `start`; its operand programs go to `space` and
+// `line.code` points there.
+void decode_line(const char* image, std::size_t size, std::size_t start, const LabelTable& labels,
+                 DecodedLine& line, CodeSpace& space);
+
+}  // namespace zqt

@@ -1,0 +1,114 @@
+#include "engine/decoded_script.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/decoded_line.h"
+#include "engine/line_runners.h"
+
+namespace zqt {
+namespace {
+
+constexpr std::size_t kFirstSlots = 64;
+constexpr std::size_t kFirstChunk = 16 * 1024;
+constexpr std::size_t kLargestChunk = 1024 * 1024;
+
+std::size_t hash(std::size_t pos) { return static_cast<std::size_t>(pos * 0x9E3779B97F4A7C15ull >> 20); }
+
+std::size_t align_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
+
+void DecodedScript::reset(const char* image, std::size_t size, const LabelTable* labels) {
+  image_ = image;
+  size_ = size;
+  labels_ = labels;
+  slots_.clear();
+  used_ = 0;
+  decoded_ = 0;
+  chunks_.clear();
+  chunk_used_ = 0;
+  chunk_size_ = 0;
+  chunk_bytes_ = 0;
+}
+
+std::size_t DecodedScript::memory_bytes() const { return chunk_bytes_ + slots_.capacity() * sizeof(Slot); }
+
+DecodedLine* DecodedScript::find(std::size_t pos) const {
+  if (slots_.empty()) return nullptr;
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash(pos) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.line == nullptr) return nullptr;
+    if (slot.pos == pos) return slot.line;
+  }
+}
+
+void DecodedScript::insert(std::size_t pos, DecodedLine* line) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{0, nullptr});
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.line != nullptr) insert(slot.pos, slot.line);
+    }
+  }
+  std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash(pos) & mask;
+  while (slots_[i].line != nullptr) i = (i + 1) & mask;
+  slots_[i] = Slot{pos, line};
+  ++used_;
+}
+
+void* DecodedScript::allocate(std::size_t bytes) {
+  bytes = align_up(bytes, alignof(std::max_align_t));
+  if (chunks_.empty() || chunk_used_ + bytes > chunk_size_) {
+    // Chunks double up to a limit: a short script holds little, a long one
+    // allocates rarely.
+    std::size_t size = chunk_size_ == 0 ? kFirstChunk : std::min(chunk_size_ * 2, kLargestChunk);
+    if (size < bytes) size = bytes;
+    chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    chunk_size_ = size;
+    chunk_used_ = 0;
+    chunk_bytes_ += size;
+  }
+  void* at = chunks_.back().get() + chunk_used_;
+  chunk_used_ += bytes;
+  return at;
+}
+
+DecodedLine* DecodedScript::decode(std::size_t pos) {
+  CodeSpace space;
+  DecodedLine decoded;
+  decode_line(image_, size_, pos, *labels_, decoded, space);
+  std::size_t node_bytes = space.node_count() * sizeof(OperandNode);
+  std::size_t head = align_up(sizeof(DecodedLine), alignof(OperandNode));
+  std::byte* memory = static_cast<std::byte*>(allocate(head + node_bytes + space.text_length()));
+  auto* nodes = reinterpret_cast<OperandNode*>(memory + head);
+  if (node_bytes > 0) std::memcpy(static_cast<void*>(nodes), space.nodes(), node_bytes);
+  char* text = reinterpret_cast<char*>(memory + head + node_bytes);
+  if (space.text_length() > 0) std::memcpy(text, space.text(), space.text_length());
+  decoded.code = CodeView{nodes, text};
+  decoded.run = runner_for(decoded.kind);
+  ++decoded_;
+  return new (memory) DecodedLine(decoded);
+}
+
+DecodedLine* DecodedScript::at(std::size_t pos) {
+  if (DecodedLine* known = find(pos)) return known;
+  std::size_t first = pos;
+  while (line_does_nothing(image_, size_, first)) {
+    const void* lf = std::memchr(image_ + first, '\n', size_ - first);
+    first = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - image_) + 1 : size_;
+  }
+  DecodedLine* line = first == pos ? nullptr : find(first);
+  if (line == nullptr) {
+    line = decode(first);
+    insert(first, line);
+  }
+  if (first != pos) insert(pos, line);
+  return line;
+}
+
+}  // namespace zqt

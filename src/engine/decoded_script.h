@@ -1,0 +1,53 @@
+// The decoded lines of a running script: each line is decoded on its first
+// execution and kept; memory grows with the lines that run, never with the
+// size of the script.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zqt {
+
+struct DecodedLine;
+class LabelTable;
+
+class DecodedScript {
+ public:
+  // Forgets every decoded line; later lines come from this image.
+  void reset(const char* image, std::size_t size, const LabelTable* labels);
+
+  // The first line at or after `pos` that does something (blank, comment,
+  // label and other ":" lines do nothing and are passed), decoded on first
+  // use. Past the end of the image it is the empty line there.
+  DecodedLine* at(std::size_t pos);
+
+  std::size_t decoded_lines() const { return decoded_; }
+  // Bytes held for decoded lines and their index.
+  std::size_t memory_bytes() const;
+
+ private:
+  struct Slot {
+    std::size_t pos;
+    DecodedLine* line;  // nullptr: empty slot
+  };
+
+  DecodedLine* find(std::size_t pos) const;
+  void insert(std::size_t pos, DecodedLine* line);
+  DecodedLine* decode(std::size_t pos);
+  void* allocate(std::size_t bytes);
+
+  const char* image_ = nullptr;
+  std::size_t size_ = 0;
+  const LabelTable* labels_ = nullptr;
+  std::vector<Slot> slots_;  // open addressing, a power of two long
+  std::size_t used_ = 0;
+  std::size_t decoded_ = 0;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::size_t chunk_used_ = 0;
+  std::size_t chunk_size_ = 0;
+  std::size_t chunk_bytes_ = 0;
+};
+
+}  // namespace zqt

@@ -1,0 +1,486 @@
+#include "values/operand_code.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "diagnostics/run_events.h"
+#include "engine/console_out.h"
+#include "engine/interpreter.h"
+#include "records/record_io.h"
+#include "values/alpha_eval.h"
+#include "values/operand.h"
+
+namespace zqt {
+namespace {
+
+using Kind = OperandNode::Kind;
+using Tail = OperandNode::Tail;
+
+constexpr std::size_t kValueMax = kResultBlockSize - 1;
+// A count text is cut to what the command buffer holds.
+constexpr std::size_t kCountTextMax = kInstrSize - 1;
+
+bool ends_count(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
+
+// The count text at `p`: up to the next blank, CR, LF or the end.
+CountCode count_at(const char* p) {
+  const char* end = p;
+  while (!ends_count(*end)) ++end;
+  return parse_count(p, std::min(end, p + kCountTextMax));
+}
+
+// The count text [begin, end) as a copy into the command buffer cuts it.
+CountCode count_between(const char* begin, const char* end) {
+  return parse_count(begin, std::min(end, begin + kCountTextMax));
+}
+
+// Copies `count` bytes of `from` to the start of the block (the source may lie
+// inside it) and ends the text there.
+char* set_block(ResultBlock& block, const char* from, std::size_t count) {
+  count = std::min(count, kValueMax);
+  std::memmove(block.data(), from, count);
+  block[count] = '\0';
+  return block.data();
+}
+
+// GetValue's reading of a count: -1 for a malformed one.
+std::int32_t count_value(Interpreter& st, const CountCode& count) {
+  std::int32_t value = 0;
+  return eval_count(st, count, value) ? value : -1;
+}
+
+// The record a field names: its number, or the file's current record when it
+// gives none. -1 is how a record number says "none" (a register set to -1, say).
+bool record_of(Interpreter& st, const OperandNode& field, const RecordFile& file, std::int64_t& record) {
+  if (!field.has_record) {
+    record = file.rec_pos;
+    return true;
+  }
+  std::int32_t value = 0;
+  if (!eval_count(st, field.record, value)) return false;
+  record = value == -1 ? file.rec_pos : value;
+  return true;
+}
+
+void unclosed_record_number(Interpreter& st, CodeView code, const OperandNode& node) {
+  outf(st, "Syntax Error Get File Record Num - %.*s - Aborting", static_cast<int>(node.length),
+       code.text + node.text);
+}
+
+char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block) {
+  RecordFile& file = st.records[node.index];
+  std::int64_t record = 0;
+  if (!record_of(st, node, file, record)) return nullptr;
+  if (!file.holds(record)) {
+    block[0] = kEndMarker;
+    block[1] = '\0';
+    return block.data();
+  }
+  if (!file.is_open()) return nullptr;
+  std::size_t len = read_record(st.platform.files, file, record);
+  return set_block(block, file.rec_data.data(), len);
+}
+
+// "[" alpha "]": its own block keeps the common path's frame small.
+[[gnu::noinline]] std::int32_t* length_of(Interpreter& st, CodeView code, std::uint32_t inner,
+                                          std::int32_t& hold) {
+  ResultBlock block;
+  const char* value = eval_alpha(st, code, inner, block);
+  if (value == nullptr) return nullptr;
+  hold = static_cast<std::int32_t>(std::strlen(value));
+  return &hold;
+}
+
+// Ends the run: a chain may not add or divide by a text. `node` is the
+// number the text follows.
+[[gnu::noinline]] std::int32_t* alpha_in_chain(Interpreter& st, const OperandNode& node,
+                                               const char* message) {
+  out(st, "\x1b[2J\x1b[3;1H");
+  out(st, message);
+  st.exit_now = true;
+  st.fatal_message = message;
+  std::string number = node.kind == Kind::kNumRegister  ? "#" + std::to_string(node.index)
+                       : node.kind == Kind::kNumLiteral ? std::to_string(node.value)
+                                                        : std::string("[...]");
+  st.error_note =
+      "a chain groups from the right: the number " + number + " and the text after it are taken as " +
+      "one number chain; convert the number into a string register first (C$1 = #1) or put it last";
+  return nullptr;
+}
+
+std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// Joins `left` and the value of the node `right` in the block.
+[[gnu::noinline]] char* concatenate(Interpreter& st, CodeView code, char* left, std::uint32_t right,
+                                    ResultBlock& block) {
+  ResultBlock right_block;
+  const char* right_value = nullptr;
+  if (code.nodes[right].is_numeric()) {
+    std::int32_t hold = 0;
+    const std::int32_t* number = eval_numeric(st, code, right, hold);
+    if (number == nullptr) return nullptr;
+    std::snprintf(right_block.data(), right_block.size(), "%d", static_cast<int>(*number));
+    right_value = right_block.data();
+  } else {
+    right_value = eval_alpha(st, code, right, right_block);
+    if (right_value == nullptr) return nullptr;
+  }
+  std::size_t left_len = ::strnlen(left, kValueMax);
+  set_block(block, left, left_len);
+  std::size_t right_len = std::min(std::strlen(right_value), kValueMax - left_len);
+  std::memcpy(block.data() + left_len, right_value, right_len);
+  block[left_len + right_len] = '\0';
+  return block.data();
+}
+
+char* copy_error(Interpreter& st, const char* which) {
+  outf(st, "Syntax error in %s copy command %ld - aborting", which, -1L);
+  return nullptr;
+}
+
+}  // namespace
+
+CountCode parse_count(const char* begin, const char* end) {
+  if (begin < end && *begin == '#') {
+    if (begin + 1 < end && is_digit(begin[1])) return {CountCode::Kind::kRegister, begin[1] - '0'};
+    return {CountCode::Kind::kBadRegister, 0};
+  }
+  std::uint32_t number = 0;
+  for (const char* p = begin; p < end; ++p) {
+    if (!is_digit(*p)) return {CountCode::Kind::kBadDigits, 0};
+    number = number * 10u + static_cast<std::uint32_t>(*p - '0');
+  }
+  return {CountCode::Kind::kLiteral, static_cast<std::int32_t>(number)};
+}
+
+bool eval_count(Interpreter& st, const CountCode& count, std::int32_t& value) {
+  switch (count.kind) {
+    case CountCode::Kind::kLiteral:
+      value = count.value;
+      return true;
+    case CountCode::Kind::kRegister:
+      value = st.regs.num[static_cast<std::size_t>(count.value)];
+      return true;
+    case CountCode::Kind::kBadRegister:
+      out(st, "Get Value Syntax Error");
+      return false;
+    case CountCode::Kind::kBadDigits:
+      out(st, "Get Value syntax error - Aborting");
+      return false;
+  }
+  return false;
+}
+
+std::uint32_t CodeSpace::add_node() {
+  nodes_[node_count_] = OperandNode{};
+  return node_count_++;
+}
+
+std::uint32_t CodeSpace::add_text(const char* bytes, std::size_t count) {
+  std::uint32_t at = text_length_;
+  std::memcpy(text_ + at, bytes, count);
+  text_length_ += static_cast<std::uint32_t>(count);
+  return at;
+}
+
+std::uint32_t CodeSpace::store_text(const char* bytes, std::size_t count) {
+  return add_text(bytes, std::min<std::size_t>(count, kTextCapacity - text_length_));
+}
+
+std::uint32_t CodeSpace::compile_numeric(const char* text) {
+  std::uint32_t at = add_node();
+  numeric(at, text);
+  return at;
+}
+
+std::uint32_t CodeSpace::compile_alpha(const char* text) {
+  std::uint32_t at = add_node();
+  alpha(at, text);
+  return at;
+}
+
+// Node `at` exists; its program is the operand `text`. Mirrors how an
+// evaluation of the text walks it, so that every piece ends where the
+// evaluation would stop. Beyond the capacity (no operand of a line comes
+// near it) a piece yields no value.
+void CodeSpace::numeric(std::uint32_t at, const char* text) {
+  OperandNode& node = nodes_[at];
+  node.kind = Kind::kNone;
+  const char* p = text;
+  if (*p == '#') {
+    if (!is_digit(p[1])) return;
+    node.kind = Kind::kNumRegister;
+    node.index = static_cast<std::uint8_t>(p[1] - '0');
+    p += 2;
+  } else if (*p == '[') {
+    if (node_count_ >= kNodeCapacity) return;
+    const char* inner = p + 1;
+    const char* close = std::strchr(inner, ']');
+    const char* end = close ? close : inner + std::strlen(inner);
+    char cut[kStrRegSize];  // the bracketed text is cut to a register's length
+    copy_range(inner, end, cut);
+    p = close ? close + 1 : end;
+    node.kind = Kind::kNumLength;
+    node.inner = add_node();
+    alpha(node.inner, cut);
+  } else {
+    p = skip_blanks(p);
+    if (!is_digit(*p)) return;
+    std::uint32_t number = 0;
+    while (is_digit(*p)) number = number * 10u + static_cast<std::uint32_t>(*p++ - '0');
+    node.kind = Kind::kNumLiteral;
+    node.value = static_cast<std::int32_t>(number);
+  }
+
+  p = skip_blanks(p);
+  char op = *p;
+  if (is_operand_end(op)) return;  // kEnd
+  if (op != '+' && op != '-' && op != '/') {
+    node.tail = Tail::kInvalid;
+    return;
+  }
+  const char* rest = skip_blanks(p + 1);
+  if (op != '-') {
+    ValueType type = FindType(rest);
+    if (type == ValueType::kAlpha) {
+      node.tail = op == '+' ? Tail::kAlphaAdd : Tail::kAlphaDivide;
+      return;
+    }
+    if (type == ValueType::kNone) {
+      node.tail = Tail::kKeep;
+      return;
+    }
+  }
+  if (node_count_ >= kNodeCapacity) {
+    node.tail = Tail::kInvalid;
+    return;
+  }
+  node.tail = op == '+' ? Tail::kAdd : op == '-' ? Tail::kSubtract : Tail::kDivide;
+  node.next = add_node();
+  numeric(node.next, rest);
+}
+
+void CodeSpace::alpha(std::uint32_t at, const char* text) {
+  OperandNode& node = nodes_[at];
+  node.kind = Kind::kNone;
+  const char* p = text;
+  if (*p == '$') {
+    if (!is_digit(p[1])) return;
+    node.kind = Kind::kStrRegister;
+    node.index = static_cast<std::uint8_t>(p[1] - '0');
+    p += 2;
+  } else if (*p == '"') {
+    const char* close = std::strchr(p + 1, '"');
+    if (close == nullptr) return;
+    std::size_t n = static_cast<std::size_t>(close - p - 1);
+    if (n > kTextCapacity - text_length_) return;
+    node.kind = Kind::kStrLiteral;
+    node.text = add_text(p + 1, n);
+    node.length = static_cast<std::uint32_t>(n);
+    p = close + 1;
+  } else if (is_letter(*p)) {
+    node.index = static_cast<std::uint8_t>(*p - 'A');
+    ++p;
+    if (*p == '(') {
+      const char* open = p;
+      const char* q = skip_blanks(open + 1);
+      const char* close = std::strchr(q, ')');
+      if (close == nullptr) {
+        std::size_t n = std::min<std::size_t>(std::strlen(open), kTextCapacity - text_length_);
+        node.kind = Kind::kFieldUnclosed;
+        node.text = add_text(open, n);
+        node.length = static_cast<std::uint32_t>(n);
+        return;
+      }
+      node.has_record = true;
+      node.record = count_between(q, close);
+      p = close + 1;
+    }
+    node.kind = Kind::kField;
+  } else {
+    return;
+  }
+
+  p = skip_blanks(p);
+  switch (*p) {
+    case '\0':
+    case '\r':
+    case '\n':
+      return;  // kEnd
+    case 'L':
+      node.tail = Tail::kLeft;
+      node.count = count_at(skip_blanks(p + 1));
+      return;
+    case 'R':
+      node.tail = Tail::kRight;
+      node.count = count_at(skip_blanks(p + 1));
+      return;
+    case 'M': {
+      const char* q = skip_blanks(p + 1);
+      const char* comma = std::strchr(q, ',');
+      if (comma == nullptr) {
+        node.tail = Tail::kMiddleNoComma;
+        return;
+      }
+      node.tail = Tail::kMiddle;
+      node.count = count_between(q, comma);
+      node.start = count_at(skip_blanks(comma + 1));
+      return;
+    }
+    case '+': {
+      const char* right = skip_blanks(p + 1);
+      ValueType type = FindType(right);
+      if (type == ValueType::kNone || node_count_ >= kNodeCapacity) {
+        node.tail = Tail::kInvalid;
+        return;
+      }
+      node.tail = Tail::kConcatenate;
+      node.next = add_node();
+      if (type == ValueType::kNumeric) {
+        numeric(node.next, right);
+      } else {
+        alpha(node.next, right);
+      }
+      return;
+    }
+    default:
+      node.tail = Tail::kInvalid;
+      return;
+  }
+}
+
+std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std::int32_t& hold) {
+  const OperandNode& node = code.nodes[at];
+  std::int32_t* left = nullptr;
+  switch (node.kind) {
+    case Kind::kNumRegister:
+      left = &st.regs.num[node.index];
+      break;
+    case Kind::kNumLiteral:
+      hold = node.value;
+      left = &hold;
+      break;
+    case Kind::kNumLength:
+      // Evaluation goes on behind the "]" even when the bracketed text yields
+      // no value, so that a suffix still has its say.
+      left = length_of(st, code, node.inner, hold);
+      if (st.exit_now) return nullptr;
+      break;
+    default:
+      return nullptr;
+  }
+  switch (node.tail) {
+    case Tail::kEnd:
+    case Tail::kKeep:
+      return left;
+    case Tail::kAlphaAdd:
+      return alpha_in_chain(st, node, "Cannot add alpha to numeric");
+    case Tail::kAlphaDivide:
+      return alpha_in_chain(st, node, "Cannot divide alpha to numeric");
+    case Tail::kAdd:
+    case Tail::kSubtract:
+    case Tail::kDivide:
+      break;
+    default:
+      return nullptr;
+  }
+  std::int32_t right_hold = 0;
+  const std::int32_t* right = eval_numeric(st, code, node.next, right_hold);
+  if (right == nullptr || left == nullptr) return nullptr;
+  std::int64_t a = *left;
+  std::int64_t b = *right;
+  switch (node.tail) {
+    case Tail::kAdd:
+      hold = wrap(a + b);
+      break;
+    case Tail::kSubtract:
+      hold = wrap(a - b);
+      break;
+    default:
+      if (b == 0) {
+        out(st, "Division by zero");
+        return nullptr;
+      }
+      hold = wrap(a / b);  // INT_MIN / -1 wraps back to INT_MIN
+      break;
+  }
+  return &hold;
+}
+
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block) {
+  const OperandNode& node = code.nodes[at];
+  char* value = nullptr;
+  switch (node.kind) {
+    case Kind::kStrRegister:
+      value = st.regs.str[node.index].data();
+      break;
+    case Kind::kStrLiteral:
+      value = set_block(block, code.text + node.text, node.length);
+      break;
+    case Kind::kField:
+      value = record_field(st, node, block);
+      if (value == nullptr) return nullptr;
+      break;
+    case Kind::kFieldUnclosed:
+      unclosed_record_number(st, code, node);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+
+  if (node.tail == Tail::kEnd) return value;
+  std::size_t len = std::strlen(value);
+  switch (node.tail) {
+    case Tail::kLeft: {
+      std::int32_t count = count_value(st, node.count);
+      if (count == -1) return copy_error(st, "Left");
+      std::size_t n = count < 0 ? 0 : std::min(len, static_cast<std::size_t>(count));
+      return set_block(block, value, n);
+    }
+    case Tail::kMiddleNoComma:
+      out(st, "Middle Copy Syntax Error - Aborting");
+      return copy_error(st, "Middle");
+    case Tail::kMiddle: {
+      std::int32_t count = count_value(st, node.count);
+      if (count == -1) return copy_error(st, "Middle");
+      std::int32_t start = count_value(st, node.start);
+      if (start == -1) return copy_error(st, "Middle");
+      std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
+      if (first >= len || count < 0) return set_block(block, value, 0);
+      std::size_t n = std::min(len - first, static_cast<std::size_t>(count));
+      return set_block(block, value + first, n);
+    }
+    case Tail::kRight: {
+      std::int32_t count = count_value(st, node.count);
+      if (count == -1) return copy_error(st, "Right");
+      if (count < 0) return set_block(block, value, 0);
+      if (len <= static_cast<std::size_t>(count)) return value;  // the value itself
+      return set_block(block, value + len - static_cast<std::size_t>(count), static_cast<std::size_t>(count));
+    }
+    case Tail::kConcatenate:
+      return concatenate(st, code, value, node.next, block);
+    default:
+      return nullptr;
+  }
+}
+
+bool put_field(Interpreter& st, CodeView code, std::uint32_t at, const char* value, bool make_current) {
+  const OperandNode& node = code.nodes[at];
+  if (node.kind == Kind::kFieldUnclosed) {
+    unclosed_record_number(st, code, node);
+    return false;
+  }
+  if (node.kind != Kind::kField) return false;
+  RecordFile& file = st.records[node.index];
+  std::int64_t record = 0;
+  if (!record_of(st, node, file, record)) return false;
+  if (!file.holds(record) || !file.is_open()) return false;
+  write_record(st.platform.files, file, record, value, std::strlen(value));
+  log_record_write(st, file, record, value, std::strlen(value));
+  if (make_current) file.rec_pos = static_cast<std::int32_t>(record);
+  return true;
+}
+
+}  // namespace zqt

@@ -1,0 +1,144 @@
+// Operands compiled into a small program: the text of an operand is read
+// once (compile_numeric, compile_alpha) and the program evaluates it as often
+// as needed without reading text again. The compilers are pure functions of
+// the text; everything that depends on registers, records or files happens at
+// evaluation, in the order the text names it, with the messages a malformed
+// piece prints at the point where its evaluation reaches it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zqt {
+
+struct Interpreter;
+
+// A count inside an operand: a copy length, a middle copy's start, a record
+// number. Read from "#" and a register digit (anything after the digit is
+// ignored), or from decimal digits (the empty text is 0; values wrap modulo
+// 2^32).
+struct CountCode {
+  enum class Kind : std::uint8_t {
+    kLiteral,      // `value` is the number
+    kRegister,     // `value` is the register digit
+    kBadRegister,  // "#" without a digit
+    kBadDigits,    // something other than a digit
+  };
+  Kind kind;
+  std::int32_t value;
+};
+
+// Reads the count text [begin, end).
+CountCode parse_count(const char* begin, const char* end);
+
+// One primary of an operand and what follows it. A chain ("#1 + #2") or a
+// concatenation ("$1 + $2") continues with the node `next`.
+struct OperandNode {
+  enum class Kind : std::uint8_t {
+    kNumRegister,    // "#" digit; `index` is the digit
+    kNumLiteral,     // decimal digits; `value`
+    kNumLength,      // "[" alpha "]": the length of the node `inner`
+    kStrRegister,    // "$" digit; `index`
+    kStrLiteral,     // a quoted text: `text`, `length` in the text store
+    kField,          // a record field: `index` is the file, `record` its number when `has_record`
+    kFieldUnclosed,  // "(" without ")": the message shows `text`, `length`
+    kNone,           // no value
+  };
+  enum class Tail : std::uint8_t {
+    kEnd,      // the value itself
+    kInvalid,  // something else follows: no value
+    kAdd,      // numeric chain: `next` is the right operand
+    kSubtract,
+    kDivide,
+    kAlphaAdd,  // a text in a numeric chain: ends the run
+    kAlphaDivide,
+    kKeep,  // an operator before no operand: the left value
+    kLeft,  // copies: count `count`, middle start `start`
+    kMiddle,
+    kMiddleNoComma,  // "M" without ",": a syntax error
+    kRight,
+    kConcatenate,  // `next` is the right operand, numeric or alpha
+  };
+  // No member initializers: a CodeSpace on the stack is not filled first;
+  // every node is value-initialized when it is added.
+  Kind kind;
+  Tail tail;
+  bool has_record;
+  std::uint8_t index;
+  std::int32_t value;
+  CountCode record;
+  CountCode count;
+  CountCode start;
+  std::uint32_t text;
+  std::uint32_t length;
+  std::uint32_t inner;
+  std::uint32_t next;
+
+  bool is_numeric() const { return kind <= Kind::kNumLength; }
+};
+
+// A compiled program as evaluation sees it: its nodes and its text store.
+struct CodeView {
+  const OperandNode* nodes = nullptr;
+  const char* text = nullptr;
+};
+
+// Room for the programs of the operands of one line (or one operand text):
+// a node never takes less than one character of its text, so an operand of
+// up to 255 characters always fits.
+class CodeSpace {
+ public:
+  static constexpr std::uint32_t kNodeCapacity = 280;
+  static constexpr std::uint32_t kTextCapacity = 560;
+
+  // Appends a program for the numeric or alpha operand text and returns its
+  // first node.
+  std::uint32_t compile_numeric(const char* text);
+  std::uint32_t compile_alpha(const char* text);
+
+  // Keeps a text for a message; returns where it starts. A text beyond the
+  // capacity is cut.
+  std::uint32_t store_text(const char* bytes, std::size_t count);
+
+  std::uint32_t node_count() const { return node_count_; }
+  std::uint32_t text_length() const { return text_length_; }
+  const OperandNode* nodes() const { return nodes_; }
+  const char* text() const { return text_; }
+  CodeView view() const { return {nodes_, text_}; }
+
+ private:
+  std::uint32_t add_node();
+  std::uint32_t add_text(const char* bytes, std::size_t count);
+  void numeric(std::uint32_t at, const char* text);
+  void alpha(std::uint32_t at, const char* text);
+
+  std::uint32_t node_count_ = 0;
+  std::uint32_t text_length_ = 0;
+  OperandNode nodes_[kNodeCapacity];
+  char text_[kTextCapacity];
+};
+
+// Evaluates a count; a malformed one prints its message and gives false.
+bool eval_count(Interpreter& st, const CountCode& count, std::int32_t& value);
+
+// The result block of one alpha evaluation: a value holds at most 1999
+// characters. Commands keep it on their stack.
+inline constexpr std::size_t kResultBlockSize = 2000;
+using ResultBlock = std::array<char, kResultBlockSize>;
+
+// Evaluates a numeric program: the numeric register itself for a bare
+// register, otherwise `hold` with the computed value. nullptr means no value;
+// when `st.exit_now` is set an evaluator has ended the run.
+std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t node, std::int32_t& hold);
+
+// Evaluates an alpha program: the string register itself for a bare
+// register, otherwise a text in `block`. nullptr means no value.
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block);
+
+// Stores `value` into the record field that the node names. With
+// `make_current` the record becomes the file's current record. Returns
+// whether anything was stored.
+bool put_field(Interpreter& st, CodeView code, std::uint32_t node, const char* value, bool make_current);
+
+}  // namespace zqt

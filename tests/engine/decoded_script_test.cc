@@ -1,0 +1,93 @@
+// Decoded lines: what the decoder finds without running anything, and that
+// only the lines that run are decoded, once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/decoded_line.h"
+#include "engine/loop.h"
+#include "fakes/fake_platform.h"
+
+namespace zqt {
+namespace {
+
+using testing::Rig;
+
+struct Decoded {
+  explicit Decoded(const std::string& script, std::size_t start = 0) : image(script) {
+    labels.build(image.data(), image.size());
+    decode_line(image.data(), image.size(), start, labels, line, space);
+  }
+  const OperandNode& node(std::uint32_t at) const { return line.code.nodes[at]; }
+  std::string image;
+  LabelTable labels;
+  CodeSpace space;
+  DecodedLine line;
+};
+
+TEST(DecodeLine, FindsTheCommandItsPartsAndTheNextLine) {
+  Decoded define("D#1 = #1 + 12\r\nE\r\n");
+  EXPECT_EQ(define.line.kind, LineKind::kDefine);
+  EXPECT_EQ(define.line.end, 15u);
+  const AssignmentCode& assign = define.line.parts.assign;
+  ASSERT_TRUE(assign.split);
+  EXPECT_EQ(assign.target_type, ValueType::kNumeric);
+  const OperandNode& source = define.node(assign.source);
+  EXPECT_EQ(source.kind, OperandNode::Kind::kNumRegister);
+  EXPECT_EQ(source.tail, OperandNode::Tail::kAdd);
+  EXPECT_EQ(define.node(source.next).kind, OperandNode::Kind::kNumLiteral);
+  EXPECT_EQ(define.node(source.next).value, 12);
+
+  Decoded branch("G$1L2 <> \"AB\".LOOP\r\n.LOOP\r\nE\r\n");
+  EXPECT_EQ(branch.line.kind, LineKind::kBranch);
+  EXPECT_TRUE(branch.line.parts.branch.conditional);
+  EXPECT_EQ(branch.line.parts.branch.condition.op, CompareOp::kDiffer);
+  ASSERT_NE(branch.line.parts.branch.target, nullptr);
+  EXPECT_EQ(*branch.line.parts.branch.target, 27u);  // the line after the label
+  const OperandNode& left = branch.node(branch.line.parts.branch.condition.left);
+  EXPECT_EQ(left.tail, OperandNode::Tail::kLeft);
+  EXPECT_EQ(left.count.value, 2);
+}
+
+TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
+  EXPECT_FALSE(Decoded("D#1 + 1\r\n").line.parts.assign.split);
+  EXPECT_EQ(Decoded("G.NOWHERE\r\n").line.parts.branch.target, nullptr);
+  EXPECT_EQ(Decoded("G#1 >< 2.X\r\n.X\r\n").line.parts.branch.condition.op, CompareOp::kNone);
+  Decoded unclosed("PA(3 L2\r\n");
+  EXPECT_EQ(unclosed.node(unclosed.line.parts.print.operand).kind, OperandNode::Kind::kFieldUnclosed);
+  Decoded bad_count("P$1 Lx\r\n");
+  EXPECT_EQ(bad_count.node(bad_count.line.parts.print.operand).count.kind, CountCode::Kind::kBadDigits);
+  EXPECT_EQ(Decoded(std::string(250, 'P') + "\r\n").line.too_long, true);
+  EXPECT_EQ(Decoded("A$1\r\n").line.kind, LineKind::kGeneral);
+  EXPECT_EQ(Decoded(".LABEL\r\n").line.kind, LineKind::kNothing);
+  EXPECT_EQ(Decoded(":STEP+\r\n").line.kind, LineKind::kGeneral);
+}
+
+TEST(DecodedScript, DecodesOnlyTheLinesThatRunAndEachOnce) {
+  std::string script = "D#1 = 0\r\n.LOOP\r\nD#1 = #1 + 1\r\nZ a comment\r\n\r\nG#1 < 1000.LOOP\r\nE\r\n";
+  for (int i = 0; i < 20000; ++i) script += "P\"never runs\"\r\n";
+  Rig rig;
+  rig.load(script);
+  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.st.regs.num[1], 1000);
+  EXPECT_EQ(rig.st.decoded.decoded_lines(), 4u);  // the comment, blank and label lines are passed
+  EXPECT_LT(rig.st.decoded.memory_bytes(), 64u * 1024);
+  EXPECT_EQ(rig.console.text, "");
+}
+
+TEST(DecodedScript, TheLineHookSeesEveryLineThatRunsInOrder) {
+  Rig rig;
+  rig.load("D#1 = 0\r\n.L\r\nD#1 = #1 + 1\r\nG#1 < 2.L\r\nS.SUB\r\nE\r\n.SUB\r\nP#1\r\nQ\r\n");
+  std::vector<std::size_t> starts;
+  rig.st.line_hook_context = &starts;
+  rig.st.line_hook = [](Interpreter& st, std::size_t start) {
+    static_cast<std::vector<std::size_t>*>(st.line_hook_context)->push_back(start);
+  };
+  rig.run();
+  EXPECT_EQ(starts, (std::vector<std::size_t>{0, 13, 27, 13, 27, 38, 54, 59, 45}));
+  EXPECT_EQ(rig.console.text, "2");
+}
+
+}  // namespace
+}  // namespace zqt
