@@ -325,7 +325,9 @@ bool NetSerial::open(const char* port) {
 }
 
 int NetSerial::receive_count() {
-  (void)pump();
+  // Bytes already here are counted without a system call; the socket is
+  // read only when they are used up.
+  if (in_pos_ == in_.size()) (void)pump();
   return static_cast<int>(std::min<std::size_t>(in_.size() - in_pos_, INT_MAX));
 }
 

@@ -76,7 +76,10 @@ class Speaker {
   virtual void beep(std::uint32_t frequency_hz, std::uint32_t duration_ms) = 0;
 };
 
-// The serial port. One port is open at a time, for the length of one command.
+// The serial port. One port is open at a time, for the length of one
+// command. Which kind of port it is (a device, a network connection, the
+// simulator) is the implementation's business: a network connection, for
+// one, stays made across close() so no reply between two commands is lost.
 class Serial {
  public:
   virtual ~Serial() = default;
@@ -92,7 +95,7 @@ class Serial {
   // Reads one waiting byte; -1 when none could be read.
   virtual int read_byte() = 0;
   // Sends the bytes, giving up on what has not gone out within the port's
-  // write time-out.
+  // write time-out; what is given up is told on stderr.
   virtual void write(const char* bytes, std::size_t count) = 0;
   virtual void close() = 0;
   // The device the port name stood for at the last configure or open ("" when

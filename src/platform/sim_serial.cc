@@ -42,7 +42,7 @@ class SimSerial final : public Serial {
   }
 
   int receive_count() override {
-    deliver_due();
+    if (buffer_.empty()) deliver_due();
     return static_cast<int>(std::min<std::size_t>(buffer_.size(), 0x7fffffff));
   }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "io/serial_program_run.h"
 #include "platform/serial_pty_harness.h"
@@ -129,6 +130,42 @@ TEST(WriteBoundOnPty, TransmitHeldBackByXoffIsToldNotDroppedSilently) {
                 where + "2 of 2 bytes not taken by the device within 210 ms (held back by XOFF?), dropped\n");
   pty.send("\x11");  // XON
   EXPECT_EQ(pty.receive(1, 300), "");
+}
+
+// A port SPEC or rule file that cannot be used stops the run before the
+// script starts: nothing on standard output, the reason on stderr, exit 2.
+TEST(PortSpecAtStart, UnusableSpecsStopBeforeTheScript) {
+  char rules[] = "/tmp/zqt-sim-XXXXXX";
+  int fd = ::mkstemp(rules);
+  ASSERT_GE(fd, 0);
+  const std::string bad = "on \"AT\" send \"OK\\r\"\non \"ATD\" after 5s send \"x\"\n";
+  ASSERT_EQ(::write(fd, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
+  ::close(fd);
+  struct Case {
+    std::string env_port;
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {"tcp:127.0.0.1", {}, "zqt: ZQT_COM2: port 'tcp:127.0.0.1' needs HOST:PORT\n"},
+      {"/dev/null",
+       {"--port", "COM2=rfc2217:[::1]:0"},
+       "zqt: --port: port 'rfc2217:[::1]:0': '0' is not a TCP port from 1 to 65535\n"},
+      {"",
+       {"--port", std::string("COM2=sim:") + rules},
+       std::string("zqt: ") + rules +
+           ": line 2: after takes a delay in milliseconds up to 3600000, such as 300ms\n"},
+      {"",
+       {"--line", "9600,8N1"},
+       "zqt: --line takes SPEED,FORMAT,FLOW (for example 115200,8N1,none), not '9600,8N1'\n"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run("P\"never\"\r\nE\r\n", c.env_port, "", c.options);
+    ASSERT_TRUE(run.wait(10000));
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.exit_code, 2);
+  }
+  ::unlink(rules);
 }
 
 }  // namespace
