@@ -118,7 +118,7 @@ ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
       return ExitStatus::kPortUnusable;
     case Outcome::Cause::kRecordWrite:
       return ExitStatus::kRecordWriteFailed;
-    case Outcome::Cause::kScript:
+    case Outcome::Cause::kNone:
       break;
   }
   return ran_past_end(st) ? ExitStatus::kEnded : ExitStatus::kScriptError;

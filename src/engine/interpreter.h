@@ -73,6 +73,9 @@ struct Interpreter {
 
   // The transcript of --log; nullptr when none was asked for.
   Transcript* transcript = nullptr;
+  // Set when a record write failed (the reason is on standard error): the
+  // run ends after the current command, through the abort path.
+  bool record_write_failed = false;
 
   DecodedScript decoded;  // the lines decoded so far
   // The decoded line running now; nullptr while a handler runs from `instr`.

@@ -16,8 +16,9 @@ void fetch_line(Interpreter& st);
 Outcome step(Interpreter& st);
 
 // Runs the script from the read position until a command ends the run.
-// Returns the process exit code: 0 on every path, unless --status asks for
-// the status that tells how the run ended.
+// Returns the process exit code: 0 on every path but a stop by signal, which
+// gives 128 + its number, unless --status asks for the status that tells how
+// the run ended.
 int run_loop(Interpreter& st);
 
 // Runs the script like run_loop, but every line through its handler on the

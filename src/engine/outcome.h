@@ -15,26 +15,26 @@ struct Outcome {
     kShortAbort,  // print the message, flush, end without a key
     kInputEnded,  // keyboard input ended while a key was needed
   };
-  // Why an abort ends the run, where that is more than a fault of the script
-  // (the exit status of --status tells these apart).
+  // Why the run ends, where the kind alone does not tell (the exit status of
+  // --status tells these apart).
   enum class Cause : std::uint8_t {
-    kScript,       // a fault of the script
+    kNone,         // the kind says it all: an abort is a fault of the script
     kPort,         // the serial port could not be used
-    kRecordWrite,  // a record file could not be written
+    kRecordWrite,  // a record could not be written: the run cannot keep its data
   };
   Kind kind = Kind::kContinue;
-  Cause cause = Cause::kScript;
   std::string message;
+  Cause cause = Cause::kNone;
 
   static Outcome next() { return {}; }
-  static Outcome end() { return {Kind::kEnd, Cause::kScript, {}}; }
-  static Outcome abort(std::string text) { return {Kind::kAbort, Cause::kScript, std::move(text)}; }
-  static Outcome short_abort(std::string text) {
-    return {Kind::kShortAbort, Cause::kScript, std::move(text)};
+  static Outcome end() { return {Kind::kEnd, {}}; }
+  static Outcome abort(std::string text) { return {Kind::kAbort, std::move(text)}; }
+  static Outcome short_abort(std::string text) { return {Kind::kShortAbort, std::move(text)}; }
+  static Outcome input_ended() { return {Kind::kInputEnded, {}}; }
+  static Outcome record_write_failed(std::string text) {
+    return {Kind::kAbort, std::move(text), Cause::kRecordWrite};
   }
-  static Outcome input_ended() { return {Kind::kInputEnded, Cause::kScript, {}}; }
-  // An abort the program, not the script, is to blame for.
-  static Outcome abort(Cause cause, std::string text) { return {Kind::kAbort, cause, std::move(text)}; }
+  static Outcome port_failed(std::string text) { return {Kind::kAbort, std::move(text), Cause::kPort}; }
 
   bool proceeds() const { return kind == Kind::kContinue; }
 };

@@ -1,7 +1,7 @@
 #include "engine/startup.h"
 
-#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "diagnostics/logged_devices.h"
 #include "diagnostics/run_end.h"
@@ -11,19 +11,46 @@
 
 namespace zqt {
 
-bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, int* error) {
-  Files::Handle handle = files.open_existing(path);
-  if (handle == Files::kNoHandle) {
-    if (error != nullptr) *error = errno;
-    return false;
+namespace {
+
+// A file that cannot be sized (a pipe, a FIFO) is read to its end, up to this.
+constexpr std::size_t kUnsizedFileMax = std::size_t{256} << 20;
+
+// Reads on to the end of the file; false when it fails or is too long.
+bool read_to_end(Files& files, Files::Handle handle, std::vector<char>& bytes) {
+  std::size_t used = 0;
+  bytes.resize(65536);
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() >= kUnsizedFileMax) return false;
+      bytes.resize(bytes.size() * 2);
+    }
+    std::int64_t got = files.read(handle, bytes.data() + used, bytes.size() - used);
+    if (got < 0) return false;
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
   }
+  bytes.resize(used);
+  return true;
+}
+
+}  // namespace
+
+bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, Console* console) {
+  Files::Handle handle = files.open_existing(path);
+  if (handle == Files::kNoHandle) return false;
   std::int64_t size = files.size(handle);
-  bytes.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (!bytes.empty()) {
+  bool complete = true;
+  if (size > 0) {
+    bytes.assign(static_cast<std::size_t>(size), '\0');
     // A short read leaves the rest of the image NUL.
     std::int64_t got = files.read_at(handle, bytes.data(), bytes.size(), 0);
-    if (got < 0) got = 0;
-    for (std::size_t i = static_cast<std::size_t>(got); i < bytes.size(); ++i) bytes[i] = '\0';
+    if (got < 0) complete = false;
+  } else {
+    complete = read_to_end(files, handle, bytes);
+  }
+  if (!complete && console != nullptr) {
+    console->notice(format("%s: not read whole: %s", path, files.last_error()).c_str());
   }
   files.close(handle);
   return true;
@@ -45,8 +72,8 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
 namespace {
 
 // Tells why a file named on the command line cannot be used.
-void tell_unreadable(Interpreter& st, const std::string& path, const char* what, int error) {
-  std::string text = path + ": cannot read the " + what + ": " + std::strerror(error);
+void tell_unreadable(Interpreter& st, const std::string& path, const char* what) {
+  std::string text = path + ": cannot read the " + what + ": " + st.platform.files.last_error();
   st.platform.console.notice(text.c_str());
   if (st.transcript != nullptr) st.transcript->event(text);
 }
@@ -71,15 +98,22 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
   out(st, args[0].c_str());
   out(st, "\r\n");
 
-  std::vector<char> image;
-  int error = 0;
-  if (!read_whole_file(platform.files, args[0].c_str(), image, &error)) {
+  // Memory for the script and its labels is taken before anything more is
+  // shown: a script too large for it is one that cannot be loaded.
+  try {
+    std::vector<char> image;
+    if (!read_whole_file(platform.files, args[0].c_str(), image, &platform.console)) {
+      flush(st);
+      tell_unreadable(st, args[0], "script");
+      return could_not_start(st);
+    }
+    st.load_script(std::move(image));
+  } catch (const std::bad_alloc&) {
     flush(st);
-    tell_unreadable(st, args[0], "script", error);
+    platform.console.notice(format("%s: not enough memory to load the script", args[0].c_str()).c_str());
     return could_not_start(st);
   }
   out(st, "Compiling - First Pass \r\n");
-  st.load_script(std::move(image));
   outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
   out(st, "Compiling - Second Pass \r\n");
   if (transcript != nullptr) {
@@ -92,15 +126,22 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
     out(st, "Loading script ");
     out(st, args[2].c_str());
     out(st, "\r\n");
-    if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data, &error)) {
-      st.keystrokes.data.push_back('\0');
-      st.keystrokes.pos = 0;
-      st.keystrokes.loaded = true;
-      if (transcript != nullptr) transcript->eventf("keystroke script %s loaded", args[2].c_str());
-    } else {
-      // The run goes on without it, as it always has.
-      flush(st);
-      tell_unreadable(st, args[2], "keystroke script", error);
+    try {
+      if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data, &platform.console)) {
+        st.keystrokes.data.push_back('\0');
+        st.keystrokes.pos = 0;
+        st.keystrokes.loaded = true;
+        if (transcript != nullptr) transcript->eventf("keystroke script %s loaded", args[2].c_str());
+      } else {
+        // The run goes on without it, as it always has.
+        flush(st);
+        tell_unreadable(st, args[2], "keystroke script");
+        keystrokes_failed = true;
+      }
+    } catch (const std::bad_alloc&) {
+      st.keystrokes = KeystrokeScript{};
+      platform.console.notice(
+          format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
       keystrokes_failed = true;
     }
   }
@@ -117,7 +158,7 @@ int run_program(Platform& platform, const Options& options) {
   if (options.log_path.empty()) return run_script(platform, options, nullptr);
   Transcript log(platform.files, platform.clock);
   if (!log.open(options.log_path.c_str())) {
-    std::string text = options.log_path + ": cannot write the log: " + std::strerror(errno);
+    std::string text = options.log_path + ": cannot write the log: " + platform.files.last_error();
     platform.console.notice(text.c_str());
     return 2;
   }

@@ -52,11 +52,10 @@ Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
   // Until a transmit command names the port there is none to use.
   if (st.tx_port.empty()) {
     st.error_note = "no transmit command has named the port yet (XM or XT does)";
-    return Outcome::abort(Outcome::Cause::kPort, "Error Communicating - Aborting");
+    return Outcome::port_failed("Error Communicating - Aborting");
   }
   (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
-  if (!serial.open(st.tx_port.c_str()))
-    return Outcome::abort(Outcome::Cause::kPort, "Error Communicating - Aborting");
+  if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed("Error Communicating - Aborting");
   serial.write(text, ::strnlen(text, kResultBlockSize - 1));
   serial.close();
   return Outcome::next();

@@ -26,6 +26,10 @@ namespace {
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kAnswerTimeoutMs = 3000;
 constexpr int kWriteTimeoutMs = 210;
+// At the end of the run the last bytes sent get 0.5 s to go out, then the
+// far end has 1 s to close its side.
+constexpr int kSettleMs = 500;
+constexpr int kCloseTimeoutMs = 1000;
 // Received bytes no receive has taken yet; beyond this the far end is held
 // back by TCP itself.
 constexpr std::size_t kInputLimit = 65536;
@@ -52,7 +56,7 @@ class NetSerial final : public Serial {
         where_((telnet_ ? "rfc2217:" : "tcp:") + network_address_text(spec)) {
     in_.reserve(kInputLimit);
   }
-  ~NetSerial() override { drop(); }
+  ~NetSerial() override { finish(); }
 
   int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                 std::uint16_t stop_bits) override;
@@ -72,6 +76,9 @@ class NetSerial final : public Serial {
   // Tells why the connection ended and closes it.
   void lost(const char* what, int err);
   void drop();
+  // Ends the connection at the end of the run: the far end gets to take
+  // what was sent before the connection goes.
+  void finish();
   // Takes what the far end sent so far. False when the connection is gone.
   bool pump();
   // Sends within the deadline; what is left over stays in `count`.
@@ -99,6 +106,7 @@ class NetSerial final : public Serial {
   std::size_t in_pos_ = 0;
   std::string out_;    // a transmit with its IACs doubled
   std::string reply_;  // negotiation answers waiting to go out
+  std::int64_t last_write_ms_ = 0;
 };
 
 bool NetSerial::connect_now() {
@@ -176,6 +184,31 @@ bool NetSerial::connect_now() {
 void NetSerial::drop() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+void NetSerial::finish() {
+  if (fd_ < 0) return;
+  // A terminal server drops what it has not passed on to the device yet
+  // when the connection closes (ser2net does, while it still opens the
+  // device for a new connection). So the last bytes sent get time to go
+  // out, the sending side is closed first, and the far end is given a
+  // moment to close its own.
+  for (std::int64_t left = last_write_ms_ + kSettleMs - monotonic_ms(); left > 0;
+       left = last_write_ms_ + kSettleMs - monotonic_ms()) {
+    (void)::poll(nullptr, 0, static_cast<int>(left));
+  }
+  (void)::shutdown(fd_, SHUT_WR);
+  const std::int64_t deadline = monotonic_ms() + kCloseTimeoutMs;
+  for (;;) {
+    std::int64_t left = deadline - monotonic_ms();
+    if (left <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) == 0) break;
+    char scratch[512];
+    ssize_t n = ::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+  }
+  drop();
 }
 
 void NetSerial::lost(const char* what, int err) {
@@ -350,6 +383,7 @@ void NetSerial::write(const char* bytes, std::size_t count) {
   const std::size_t total = left;
   int err = 0;
   bool sent = send_bounded(data, left, monotonic_ms() + kWriteTimeoutMs, err);
+  last_write_ms_ = monotonic_ms();
   if (!sent) {
     lost("connection lost while sending", err);
     return;

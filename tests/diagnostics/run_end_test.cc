@@ -52,8 +52,7 @@ TEST(ExitStatus, TellsHowTheRunEnded) {
     }
   }
   Rig rig;
-  EXPECT_EQ(exit_status(rig.st, Outcome::abort(Outcome::Cause::kRecordWrite, "x")),
-            ExitStatus::kRecordWriteFailed);
+  EXPECT_EQ(exit_status(rig.st, Outcome::record_write_failed("x")), ExitStatus::kRecordWriteFailed);
 }
 
 TEST(Diagnostic, NamesScriptLineAndLabelWithNotes) {
