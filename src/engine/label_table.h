@@ -26,7 +26,9 @@ class LabelTable {
   void build(const char* image, std::size_t size);
 
   std::size_t size() const { return count_; }
+  // A copy of entry `i`; name(i) is its name without a copy.
   Label operator[](std::size_t i) const;
+  std::string_view name(std::size_t i) const { return name_of(entries_[i]); }
 
   // Start of the line after the first label line whose name equals `name`
   // exactly; nullptr when there is none.

@@ -18,6 +18,8 @@ class ScriptImage {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   char operator[](std::size_t i) const { return bytes_[i]; }
+  const char* begin() const { return bytes_.get(); }
+  const char* end() const { return bytes_.get() + size_; }
 
  private:
   LargeBuffer bytes_;
