@@ -8,8 +8,11 @@
 #include "engine/startup.h"
 #include "platform/key_diagnostic.h"
 #include "platform/posix_platform.h"
+#include "platform/process_setup.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so no file takes the place of a closed one.
+  if (!zqt::open_missing_std_descriptors()) return 127;
   zqt::Options options;
   std::string error = zqt::parse_options(argc, argv, options);
   if (!error.empty()) {
@@ -30,9 +33,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zqt: %s\n", error.c_str());
     return 2;
   }
-  // Standard input's terminal, if any, is in raw mode from here on and is
-  // restored on every way out, signals included.
-  zqt::PosixServices services(port);
-  if (options.keys) return zqt::show_decoded_keys(services.platform().keyboard);
-  return zqt::run_program(services.platform(), options);
+  zqt::install_signal_handling();
+  int code;
+  {
+    // Standard input's terminal, if any, is in raw mode from here on and is
+    // restored on every way out, signals included.
+    zqt::PosixServices services(port);
+    if (options.keys) {
+      code = zqt::show_decoded_keys(services.platform().keyboard);
+    } else {
+      code = zqt::run_program(services.platform(), options);
+    }
+  }
+  return zqt::exit_code_after_stop(code);
 }

@@ -62,6 +62,9 @@ struct Interpreter {
   // Set by an evaluator that has printed a fatal message: the run ends at
   // once, without a key wait, and nothing more is printed.
   bool exit_now = false;
+  // Set when a record write failed (the reason is on standard error): the
+  // run ends after the current command, through the abort path.
+  bool record_write_failed = false;
 
   DecodedScript decoded;  // the lines decoded so far
   // The decoded line running now; nullptr while a handler runs from `instr`.

@@ -6,6 +6,7 @@
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
 #include "engine/trace_display.h"
+#include "platform/stop_request.h"
 
 namespace zqt {
 namespace {
@@ -35,7 +36,8 @@ Outcome run_decoded(Interpreter& st) {
     if (st.line_hook != nullptr) [[unlikely]]
       st.line_hook(st, line->start);
     line = line->run(st, *line);
-    if (line == nullptr) [[unlikely]]
+    // A stop by signal or a failed record write ends the run after the line.
+    if (line == nullptr || stop_requested() != 0 || st.record_write_failed) [[unlikely]]
       break;
   }
   st.current = nullptr;
@@ -92,11 +94,34 @@ int finish(Interpreter& st, const Outcome& outcome) {
   return 0;
 }
 
+// Ends the run when the line just run asks for that, or something else does;
+// true then, with the exit code in `code`.
+bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
+  // A stop lets the command end, then ends the run with nothing more said.
+  if (int sig = stop_requested()) [[unlikely]] {
+    flush(st);
+    code = 128 + sig;
+    return true;
+  }
+  // A record that cannot be written ends the run: going on would take more
+  // input that could not be kept.
+  if (st.record_write_failed) [[unlikely]] {
+    code = finish(st, Outcome::record_write_failed(format("File Write Error %s - aborting", st.line())));
+    return true;
+  }
+  if (st.exit_now) {
+    code = finish(st, Outcome::end());
+    return true;
+  }
+  if (outcome.proceeds()) return false;
+  code = finish(st, outcome);
+  return true;
+}
+
 int run_by_text(Interpreter& st) {
-  for (;;) {
+  for (int code;;) {
     Outcome outcome = step(st);
-    if (st.exit_now) return finish(st, Outcome::end());
-    if (!outcome.proceeds()) return finish(st, outcome);
+    if (run_ends(st, outcome, code)) return code;
   }
 }
 
@@ -112,8 +137,8 @@ int run_loop(Interpreter& st) {
     } else {
       outcome = run_decoded(st);
     }
-    if (st.exit_now) return finish(st, Outcome::end());
-    if (!outcome.proceeds()) return finish(st, outcome);
+    int code;
+    if (run_ends(st, outcome, code)) return code;
   }
 }
 

@@ -16,7 +16,8 @@ void fetch_line(Interpreter& st);
 Outcome step(Interpreter& st);
 
 // Runs the script from the read position until a command ends the run.
-// Returns the process exit code, which is 0 on every path.
+// Returns the process exit code: 0 on every path but a stop by signal, which
+// gives 128 + its number.
 int run_loop(Interpreter& st);
 
 // Runs the script like run_loop, but every line through its handler on the

@@ -14,14 +14,23 @@ struct Outcome {
     kShortAbort,  // print the message, flush, end without a key
     kInputEnded,  // keyboard input ended while a key was needed
   };
+  // Why the run ends, where the kind alone does not tell.
+  enum class Cause {
+    kNone,
+    kRecordWrite,  // a record could not be written: the run cannot keep its data
+  };
   Kind kind = Kind::kContinue;
   std::string message;
+  Cause cause = Cause::kNone;
 
   static Outcome next() { return {}; }
   static Outcome end() { return {Kind::kEnd, {}}; }
   static Outcome abort(std::string text) { return {Kind::kAbort, std::move(text)}; }
   static Outcome short_abort(std::string text) { return {Kind::kShortAbort, std::move(text)}; }
   static Outcome input_ended() { return {Kind::kInputEnded, {}}; }
+  static Outcome record_write_failed(std::string text) {
+    return {Kind::kAbort, std::move(text), Cause::kRecordWrite};
+  }
 
   bool proceeds() const { return kind == Kind::kContinue; }
 };

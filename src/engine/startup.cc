@@ -1,20 +1,52 @@
 #include "engine/startup.h"
 
+#include <new>
+
 #include "engine/console_out.h"
 #include "engine/loop.h"
 
 namespace zqt {
 
-bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes) {
+namespace {
+
+// A file that cannot be sized (a pipe, a FIFO) is read to its end, up to this.
+constexpr std::size_t kUnsizedFileMax = std::size_t{256} << 20;
+
+// Reads on to the end of the file; false when it fails or is too long.
+bool read_to_end(Files& files, Files::Handle handle, std::vector<char>& bytes) {
+  std::size_t used = 0;
+  bytes.resize(65536);
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() >= kUnsizedFileMax) return false;
+      bytes.resize(bytes.size() * 2);
+    }
+    std::int64_t got = files.read(handle, bytes.data() + used, bytes.size() - used);
+    if (got < 0) return false;
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  return true;
+}
+
+}  // namespace
+
+bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, Console* console) {
   Files::Handle handle = files.open_existing(path);
   if (handle == Files::kNoHandle) return false;
   std::int64_t size = files.size(handle);
-  bytes.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (!bytes.empty()) {
+  bool complete = true;
+  if (size > 0) {
+    bytes.assign(static_cast<std::size_t>(size), '\0');
     // A short read leaves the rest of the image NUL.
     std::int64_t got = files.read_at(handle, bytes.data(), bytes.size(), 0);
-    if (got < 0) got = 0;
-    for (std::size_t i = static_cast<std::size_t>(got); i < bytes.size(); ++i) bytes[i] = '\0';
+    if (got < 0) complete = false;
+  } else {
+    complete = read_to_end(files, handle, bytes);
+  }
+  if (!complete && console != nullptr) {
+    console->notice(format("%s: not read whole: %s", path, files.last_error()).c_str());
   }
   files.close(handle);
   return true;
@@ -47,13 +79,21 @@ int run_program(Platform& platform, const Options& options) {
   out(st, args[0].c_str());
   out(st, "\r\n");
 
-  std::vector<char> image;
-  if (!read_whole_file(platform.files, args[0].c_str(), image)) {
+  // Memory for the script and its labels is taken before anything more is
+  // shown: a script too large for it is one that cannot be loaded.
+  try {
+    std::vector<char> image;
+    if (!read_whole_file(platform.files, args[0].c_str(), image, &platform.console)) {
+      flush(st);
+      return 0;
+    }
+    st.load_script(std::move(image));
+  } catch (const std::bad_alloc&) {
     flush(st);
+    platform.console.notice(format("%s: not enough memory to load the script", args[0].c_str()).c_str());
     return 0;
   }
   out(st, "Compiling - First Pass \r\n");
-  st.load_script(std::move(image));
   outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
   out(st, "Compiling - Second Pass \r\n");
 
@@ -61,10 +101,16 @@ int run_program(Platform& platform, const Options& options) {
     out(st, "Loading script ");
     out(st, args[2].c_str());
     out(st, "\r\n");
-    if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data)) {
-      st.keystrokes.data.push_back('\0');
-      st.keystrokes.pos = 0;
-      st.keystrokes.loaded = true;
+    try {
+      if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data, &platform.console)) {
+        st.keystrokes.data.push_back('\0');
+        st.keystrokes.pos = 0;
+        st.keystrokes.loaded = true;
+      }
+    } catch (const std::bad_alloc&) {
+      st.keystrokes = KeystrokeScript{};
+      platform.console.notice(
+          format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
     }
   }
   return run_loop(st);

@@ -12,7 +12,9 @@ int run_program(Platform& platform, int argc, const char* const* argv);
 // are the script's).
 int run_program(Platform& platform, const Options& options);
 
-// Reads a whole file through the platform; false when it cannot be opened.
-bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes);
+// Reads a whole file through the platform (a pipe or a FIFO to its end);
+// false when it cannot be opened. A read that fails part way keeps what was
+// read and, given a console, is said on standard error.
+bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, Console* console = nullptr);
 
 }  // namespace zqt

@@ -3,6 +3,7 @@
 #include "io/keystroke_script.h"
 #include "io/line_editing.h"
 #include "io/serial_commands.h"
+#include "platform/stop_request.h"
 
 namespace zqt {
 namespace {
@@ -130,6 +131,7 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
       }
     }
     platform.clock.sleep_ms(kReceiveCycleMs);
+    if (stop_requested() != 0) break;  // the run ends after this command
     if (!options.keyboard) ++quiet_cycles;
     if (last == '\r' || quiet_cycles >= timeout_cycles) break;
   }

@@ -31,23 +31,39 @@ class Keyboard {
 };
 
 // Plain files addressed by handle. A handle is >= 0; -1 means none.
+// Every call that fails leaves the reason in last_error().
 class Files {
  public:
   using Handle = int;
   static constexpr Handle kNoHandle = -1;
   virtual ~Files() = default;
-  // Opens an existing file for reading; kNoHandle when that fails.
+  // Opens an existing file for reading; kNoHandle when that fails. A pipe or
+  // a FIFO opens too (read it with read()).
   virtual Handle open_existing(const char* path) = 0;
-  // Opens a file for reading and writing, creating it when missing.
-  // `created` tells which happened. kNoHandle when neither works.
+  // Opens a regular file for reading and writing, creating it when missing.
+  // `created` tells which happened. kNoHandle when neither works, and for
+  // anything but a regular file (a directory, a FIFO, a device, a dangling
+  // symbolic link, a link planted in a shared directory by another user).
   virtual Handle open_or_create(const char* path, bool& created) = 0;
   // Size in bytes; -1 on failure.
   virtual std::int64_t size(Handle handle) = 0;
-  // Positioned read and write; they return the byte count, or -1.
+  // Positioned read: the byte count (short only at the end of the file), or -1.
   virtual std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) = 0;
+  // Positioned write of all `count` bytes: `count`, or -1 when not all of
+  // them could be written.
   virtual std::int64_t write_at(Handle handle, const void* bytes, std::size_t count,
                                 std::uint64_t offset) = 0;
+  // Reads on from the current position (for files that cannot seek): the
+  // byte count, 0 at the end, or -1.
+  virtual std::int64_t read(Handle handle, void* buffer, std::size_t count) = 0;
+  // Makes a new, empty file `bytes` long, all zero bytes, with its space
+  // taken from the file system at once; false when it cannot hold them.
+  virtual bool reserve(Handle handle, std::uint64_t bytes) = 0;
+  // Removes a file by name; false when that fails.
+  virtual bool remove(const char* path) = 0;
   virtual void close(Handle handle) = 0;
+  // Why the last failed call failed ("No space left on device").
+  virtual const char* last_error() const = 0;
 };
 
 class Clock {

@@ -1,13 +1,23 @@
+#include <poll.h>
+
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 
 #include "platform/posix_platform.h"
+#include "platform/stop_request.h"
 
 namespace zqt {
 
+// Waits on the stop descriptor, so a stop ends the sleep at once.
 void PosixClock::sleep_ms(std::uint32_t milliseconds) {
-  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  using std::chrono::steady_clock;
+  steady_clock::time_point until = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (stop_requested() != 0) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now()).count();
+    if (left <= 0) return;
+    pollfd p{stop_wakeup_fd(), POLLIN, 0};
+    (void)::poll(&p, 1, static_cast<int>(left < INT32_MAX ? left : INT32_MAX));
   }
 }
 

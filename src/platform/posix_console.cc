@@ -1,23 +1,27 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "platform/posix_platform.h"
+#include "platform/stop_request.h"
 
 namespace zqt {
 namespace {
 
-void write_all(int fd, const char* bytes, std::size_t count) {
+// False when the reader has gone (EPIPE).
+bool write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = ::write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere to report a broken console
+      return errno != EPIPE;  // nowhere to report another broken console
     }
     bytes += n;
     count -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 }  // namespace
@@ -28,7 +32,7 @@ void PosixConsole::write(const char* bytes, std::size_t count) {
   if (count > kBufferSize - used_) {
     flush();
     if (count >= kBufferSize) {
-      write_all(STDOUT_FILENO, bytes, count);
+      write_out(bytes, count);
       return;
     }
   }
@@ -38,14 +42,24 @@ void PosixConsole::write(const char* bytes, std::size_t count) {
 
 void PosixConsole::notice(const char* text) {
   flush();
-  write_all(STDERR_FILENO, "zqt: ", 5);
-  write_all(STDERR_FILENO, text, std::strlen(text));
-  write_all(STDERR_FILENO, "\n", 1);
+  (void)write_all(STDERR_FILENO, "zqt: ", 5);
+  (void)write_all(STDERR_FILENO, text, std::strlen(text));
+  (void)write_all(STDERR_FILENO, "\n", 1);
 }
 
 void PosixConsole::flush() {
-  write_all(STDOUT_FILENO, buffer_, used_);
+  write_out(buffer_, used_);
   used_ = 0;
+}
+
+// Once nobody reads standard output any more, the run stops quietly (the
+// terminal restored) and nothing more is written there.
+void PosixConsole::write_out(const char* bytes, std::size_t count) {
+  if (reader_gone_) return;
+  if (!write_all(STDOUT_FILENO, bytes, count)) {
+    reader_gone_ = true;
+    request_stop(SIGPIPE);
+  }
 }
 
 }  // namespace zqt

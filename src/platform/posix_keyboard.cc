@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/key_decoder.h"
+#include "platform/stop_request.h"
 #include "platform/terminal_mode.h"
 
 namespace zqt {
@@ -30,6 +31,8 @@ class FdKeyboard final : public Keyboard {
     }
     bool complete = ended_;
     for (;;) {
+      // A stop ends every wait for a key; the run ends after the command.
+      if (stop_requested() != 0) return kInputEnded;
       DecodedKey d = decode_key(buffer_ + begin_, end_ - begin_, complete, state_);
       if (d.key != kKeyNeedMore) {
         begin_ += d.used;
@@ -78,29 +81,39 @@ class FdKeyboard final : public Keyboard {
       begin_ = 0;
     }
     if (end_ == sizeof buffer_) return Fill::kGot;  // a full buffer always holds a key
-    if (timeout_ms >= 0) {
-      pollfd p{fd_, POLLIN, 0};
-      int n;
-      do {
-        n = ::poll(&p, 1, timeout_ms);
-      } while (n < 0 && errno == EINTR);
-      if (n == 0) return Fill::kTimedOut;
-    }
+    // Waits for a byte, the time-out or a stop, whichever comes first.
+    if (!wait_readable(timeout_ms)) return Fill::kTimedOut;
     for (;;) {
       ssize_t n = ::read(fd_, buffer_ + end_, sizeof buffer_ - end_);
       if (n > 0) {
         end_ += static_cast<std::size_t>(n);
         return Fill::kGot;
       }
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        if (stop_requested() != 0) return Fill::kTimedOut;
+        continue;
+      }
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         // A non-blocking descriptor: wait until it has a byte.
-        pollfd p{fd_, POLLIN, 0};
-        (void)::poll(&p, 1, -1);
+        if (!wait_readable(-1)) return Fill::kTimedOut;
         continue;
       }
       ended_ = true;  // end of file, or the terminal has gone
       return Fill::kEnded;
+    }
+  }
+
+  // Waits until the keyboard's descriptor can be read (or has ended), at
+  // most `timeout_ms` (-1: no limit); false on the time-out or a stop.
+  bool wait_readable(int timeout_ms) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {stop_wakeup_fd(), POLLIN, 0}};
+    nfds_t count = p[1].fd >= 0 ? 2 : 1;
+    for (;;) {
+      if (stop_requested() != 0) return false;
+      int n = ::poll(p, count, timeout_ms);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0;  // a failed poll: the read says why
+      return p[0].revents != 0;
     }
   }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/file_calls.h"
 #include "platform/platform.h"
 #include "platform/port_setup.h"
 
@@ -17,19 +18,38 @@ class PosixConsole final : public Console {
   void notice(const char* text) override;
 
  private:
+  void write_out(const char* bytes, std::size_t count);
+
   static constexpr std::size_t kBufferSize = 8192;
   char buffer_[kBufferSize];
   std::size_t used_ = 0;
+  bool reader_gone_ = false;
 };
 
 class PosixFiles final : public Files {
  public:
+  explicit PosixFiles(FileCalls& calls = system_file_calls()) : calls_(calls) {}
   Handle open_existing(const char* path) override;
   Handle open_or_create(const char* path, bool& created) override;
   std::int64_t size(Handle handle) override;
   std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
   std::int64_t write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) override;
+  std::int64_t read(Handle handle, void* buffer, std::size_t count) override;
+  bool reserve(Handle handle, std::uint64_t bytes) override;
+  bool remove(const char* path) override;
   void close(Handle handle) override;
+  const char* last_error() const override;
+
+ private:
+  // Records a failure (an errno value, or a reason of our own) and gives
+  // the value to return.
+  Handle fail(int error, const char* reason = nullptr);
+  Handle opened_regular(int fd);
+  bool fill_with_zeros(Handle handle, std::uint64_t bytes);
+
+  FileCalls& calls_;
+  int error_ = 0;
+  const char* reason_ = nullptr;
 };
 
 class PosixClock final : public Clock {

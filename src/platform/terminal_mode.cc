@@ -17,8 +17,6 @@ volatile std::sig_atomic_t g_raw_active = 0;  // the terminal is (being) switche
 volatile std::sig_atomic_t g_want_raw = 0;    // raw mode wanted until the final restore
 bool g_installed = false;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 int set_mode(const termios& mode) {
   int rc;
   do {
@@ -35,13 +33,6 @@ void put_back_saved_mode() {
 }
 
 bool in_foreground() { return ::tcgetpgrp(g_fd) == ::getpgrp(); }
-
-// Ends the process the way the signal would have: the terminal first.
-void on_fatal_signal(int sig) {
-  restore_terminal_mode();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);  // delivered as soon as the handler returns
-}
 
 // Raw mode again after a stop, when raw mode is still wanted and we own the
 // terminal; a background run gets it when it reads from the terminal, is
@@ -94,8 +85,8 @@ void install(int sig, void (*handler)(int)) {
 void install_restore() {
   if (g_installed) return;
   g_installed = true;
+  // Signals that end the process restore the mode in process_setup.cc.
   std::atexit(restore_terminal_mode);
-  for (int sig : kFatalSignals) install(sig, on_fatal_signal);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
 }

@@ -12,7 +12,7 @@ namespace zqt {
 termios raw_key_mode(const termios& original);
 
 // Saves the mode of the terminal on `fd` and switches it to raw_key_mode(),
-// after installing the restore on exit and on signals. Does nothing while
+// after installing the restore on exit and on a stop with Ctrl-Z. Does nothing while
 // raw mode is on already. False when `fd` is no terminal or its mode cannot
 // be set.
 bool enter_raw_mode(int fd);

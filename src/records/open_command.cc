@@ -72,17 +72,6 @@ OpenForm parse_open(const char* line) {
   return form;
 }
 
-// A new file starts as `count` records of zero bytes.
-bool pre_fill(Files& files, Files::Handle handle, std::uint64_t bytes) {
-  static const char kZeros[65536] = {};
-  for (std::uint64_t offset = 0; offset < bytes;) {
-    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof kZeros, bytes - offset));
-    if (files.write_at(handle, kZeros, chunk, offset) != static_cast<std::int64_t>(chunk)) return false;
-    offset += chunk;
-  }
-  return true;
-}
-
 }  // namespace
 
 Outcome cmd_open(Interpreter& st) {
@@ -92,9 +81,23 @@ Outcome cmd_open(Interpreter& st) {
   if (form.kind == OpenForm::Kind::kError) return failed;
 
   Files& files = st.platform.files;
+  auto cannot = [&](const char* what) {
+    st.platform.console.notice(
+        format("%s: cannot %s: %s", form.name.c_str(), what, files.last_error()).c_str());
+    return failed;
+  };
   bool created = false;
   Files::Handle handle = files.open_or_create(form.name.c_str(), created);
-  if (handle == Files::kNoHandle) return failed;
+  if (handle == Files::kNoHandle) return cannot("open");
+  // A new file starts as `count` records of zero bytes, its space taken at
+  // once: a size the file system cannot hold fails here, not on a later write.
+  std::uint64_t bytes = static_cast<std::uint64_t>(form.count) * static_cast<std::uint64_t>(form.length);
+  if (created && form.kind == OpenForm::Kind::kShort && !files.reserve(handle, bytes)) {
+    Outcome result = cannot("create");
+    files.close(handle);
+    (void)files.remove(form.name.c_str());
+    return result;
+  }
   RecordFile& file = st.records[static_cast<std::size_t>(form.index)];
   if (file.is_open()) files.close(file.handle);
   file.file_name = form.name;
@@ -102,12 +105,9 @@ Outcome cmd_open(Interpreter& st) {
   file.created = created;
   file.num_rec = static_cast<std::uint32_t>(form.count);
   file.rec_len = static_cast<std::uint32_t>(form.length);
-  file.rec_data.assign(file.read_length(), '\0');
-  if (form.kind == OpenForm::Kind::kShort) {
-    file.rec_pos = 0;
-    if (created && !pre_fill(files, handle, static_cast<std::uint64_t>(form.count) * form.length))
-      return failed;
-  }
+  // Never empty, so even a record length of 0 has a buffer to point at.
+  file.rec_data.assign(std::max<std::size_t>(file.read_length(), 1), '\0');
+  if (form.kind == OpenForm::Kind::kShort) file.rec_pos = 0;
   return Outcome::next();
 }
 

@@ -15,10 +15,6 @@
 namespace zqt {
 namespace {
 
-// Zero bytes for clearing records, written in chunks of up to this size.
-constexpr std::size_t kZeroChunk = 65536;
-const char kZeros[kZeroChunk] = {};
-
 Outcome file_not_open(Interpreter& st) {
   return Outcome::abort(format("File not open - %s - Aborting", st.line()));
 }
@@ -29,17 +25,11 @@ Outcome syntax_error(Interpreter& st) {
 
 // Makes records `from` .. NumRec-1 zero records: as many bytes as one write
 // per record would put there, in few large writes.
-void clear_records(Files& files, RecordFile& file, std::int32_t from) {
+void clear_records(Interpreter& st, RecordFile& file, std::int32_t from) {
   std::fill(file.rec_data.begin(), file.rec_data.end(), '\0');
-  std::uint64_t offset = record_offset(file, from);
   std::uint64_t bytes =
       static_cast<std::uint64_t>(file.num_rec - static_cast<std::uint32_t>(from)) * file.rec_len;
-  while (bytes > 0) {
-    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kZeroChunk, bytes));
-    files.write_at(file.handle, kZeros, chunk, offset);
-    offset += chunk;
-    bytes -= chunk;
-  }
+  (void)write_zeros(st, file, record_offset(file, from), bytes);
 }
 
 Outcome set_position(Interpreter& st) {
@@ -61,7 +51,7 @@ Outcome set_position(Interpreter& st) {
   file.rec_pos = position;
   // A negative position lies before every record: nothing is cleared.
   if (position >= 0 && static_cast<std::uint32_t>(position) < file.num_rec) {
-    clear_records(st.platform.files, file, position);
+    clear_records(st, file, position);
   }
   return Outcome::next();
 }
@@ -113,7 +103,7 @@ Outcome cmd_record_write(Interpreter& st) {
   file.rec_pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) + 1u);
   // $0 and its NUL, cut to the record: a write never reaches the next record.
   const StrRegister& text = st.regs.str[0];
-  write_record(st.platform.files, file, record, text.data(), text_length(text) + 1);
+  (void)write_record(st, file, record, text.data(), text_length(text) + 1);
   return Outcome::next();
 }
 

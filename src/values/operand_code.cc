@@ -77,7 +77,7 @@ char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block)
     return block.data();
   }
   if (!file.is_open()) return nullptr;
-  std::size_t len = read_record(st.platform.files, file, record);
+  std::size_t len = read_record(st, file, record);
   return set_block(block, file.rec_data.data(), len);
 }
 
@@ -466,7 +466,7 @@ bool put_field(Interpreter& st, CodeView code, std::uint32_t at, const char* val
   std::int64_t record = 0;
   if (!record_of(st, node, file, record)) return false;
   if (!file.holds(record) || !file.is_open()) return false;
-  write_record(st.platform.files, file, record, value, std::strlen(value));
+  if (!write_record(st, file, record, value, std::strlen(value))) return false;
   if (make_current) file.rec_pos = static_cast<std::int32_t>(record);
   return true;
 }

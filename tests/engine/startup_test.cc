@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "fakes/fake_platform.h"
@@ -29,6 +31,33 @@ TEST(Startup, EchoesLongFileNamesWhole) {
               "Loading script " +
                   long_name + "\r\n");
   }
+}
+
+// A script and a keystroke script that cannot be sized (a pipe, a FIFO) are
+// read to their end, across many reads.
+TEST(Startup, ReadsFilesThatCannotBeSizedToTheirEnd) {
+  Rig rig;
+  rig.files.unseekable = true;
+  std::string script;
+  for (int i = 0; i < 5000; ++i) script += "Z filler line to make the script longer than one read\r\n";
+  rig.files.contents["S.ZQT"] = script + ".L1\r\nV2K\r\nP$0\r\nE\r\n";
+  rig.files.contents["KEYS"] = "ABC\r";
+  const char* argv[] = {"zqt", "S.ZQT", "-", "KEYS"};
+  EXPECT_EQ(run_program(rig.platform, 4, argv), 0);
+  EXPECT_EQ(rig.console.text,
+            "S.ZQT\r\nCompiling - First Pass \r\n1 line lables\r\nCompiling - Second Pass \r\n"
+            "Loading script KEYS\r\nABCABC");
+}
+
+TEST(Startup, AScriptReadThatFailsSaysSo) {
+  Rig rig;
+  rig.files.unseekable = true;
+  rig.files.contents["S.ZQT"] = "P\"X\"\r\nE\r\n";
+  rig.files.read_error = EIO;
+  const char* argv[] = {"zqt", "S.ZQT"};
+  EXPECT_EQ(run_program(rig.platform, 2, argv), 0);
+  ASSERT_EQ(rig.console.notices.size(), 1u);
+  EXPECT_EQ(rig.console.notices[0], std::string("S.ZQT: not read whole: ") + std::strerror(EIO));
 }
 
 }  // namespace

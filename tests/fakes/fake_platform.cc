@@ -1,6 +1,7 @@
 #include "fakes/fake_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/loop.h"
@@ -15,30 +16,41 @@ int FakeKeyboard::get_key() {
   return c;
 }
 
+Files::Handle MemoryFiles::fail(int error) {
+  error_ = error;
+  return kNoHandle;
+}
+
+const char* MemoryFiles::last_error() const { return std::strerror(error_); }
+
 Files::Handle MemoryFiles::open_existing(const char* path) {
-  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return kNoHandle;
-  if (contents.find(path) == contents.end()) return kNoHandle;
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return fail(EACCES);
+  if (contents.find(path) == contents.end()) return fail(ENOENT);
   handles_.push_back(path);
+  positions_.push_back(0);
   return static_cast<Handle>(handles_.size() - 1);
 }
 
 Files::Handle MemoryFiles::open_or_create(const char* path, bool& created) {
   created = false;
-  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return kNoHandle;
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return fail(EACCES);
   if (contents.find(path) == contents.end()) {
     contents[path] = "";
     created = true;
   }
   handles_.push_back(path);
+  positions_.push_back(0);
   return static_cast<Handle>(handles_.size() - 1);
 }
 
 std::int64_t MemoryFiles::size(Handle handle) {
+  if (unseekable) return 0;
   return static_cast<std::int64_t>(contents[handles_.at(static_cast<std::size_t>(handle))].size());
 }
 
 std::int64_t MemoryFiles::read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) {
   ++reads;
+  if (read_error != 0) return fail(read_error);
   const std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
   if (offset >= data.size()) return 0;
   std::size_t n = std::min<std::size_t>(count, data.size() - offset);
@@ -48,12 +60,37 @@ std::int64_t MemoryFiles::read_at(Handle handle, void* buffer, std::size_t count
 
 std::int64_t MemoryFiles::write_at(Handle handle, const void* bytes, std::size_t count,
                                    std::uint64_t offset) {
-  if (offset + count > max_size) return -1;
+  if (write_error != 0) return fail(write_error);
+  if (offset + count > max_size) return fail(ENOSPC);
   ++writes;
   std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
   if (data.size() < offset + count) data.resize(offset + count, '\0');
   std::memcpy(data.data() + offset, bytes, count);
   return static_cast<std::int64_t>(count);
+}
+
+std::int64_t MemoryFiles::read(Handle handle, void* buffer, std::size_t count) {
+  std::uint64_t& position = positions_.at(static_cast<std::size_t>(handle));
+  std::int64_t n = read_at(handle, buffer, count, position);
+  if (n > 0) position += static_cast<std::uint64_t>(n);
+  return n;
+}
+
+bool MemoryFiles::reserve(Handle handle, std::uint64_t bytes) {
+  if (bytes > max_size) {
+    fail(ENOSPC);
+    return false;
+  }
+  contents[handles_.at(static_cast<std::size_t>(handle))].resize(bytes, '\0');
+  return true;
+}
+
+bool MemoryFiles::remove(const char* path) {
+  if (contents.erase(path) == 0) {
+    fail(ENOENT);
+    return false;
+  }
+  return true;
 }
 
 void MemoryFiles::close(Handle) {}

@@ -47,16 +47,26 @@ class MemoryFiles final : public Files {
   std::int64_t size(Handle handle) override;
   std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
   std::int64_t write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) override;
+  std::int64_t read(Handle handle, void* buffer, std::size_t count) override;
+  bool reserve(Handle handle, std::uint64_t bytes) override;
+  bool remove(const char* path) override;
   void close(Handle handle) override;
+  const char* last_error() const override;
 
   std::map<std::string, std::string> contents;
   std::vector<std::string> unopenable;  // names whose open fails
-  std::uint64_t max_size = UINT64_MAX;  // a write that would grow a file beyond this fails
+  std::uint64_t max_size = UINT64_MAX;  // growing a file beyond this fails with ENOSPC
+  int read_error = 0;                   // an errno every read fails with (0: none)
+  int write_error = 0;                  // an errno every write fails with (0: none)
+  bool unseekable = false;              // size() reports 0, as for a pipe
   int reads = 0;
   int writes = 0;
 
  private:
-  std::vector<std::string> handles_;  // handle -> name
+  Handle fail(int error);
+  std::vector<std::string> handles_;      // handle -> name
+  std::vector<std::uint64_t> positions_;  // handle -> position of read()
+  int error_ = 0;
 };
 
 // Time stands still except when the code sleeps.

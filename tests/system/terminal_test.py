@@ -71,7 +71,9 @@ def stty_flags(text):
     return set(text.replace(";", " ").split())
 
 
-class TerminalTest(unittest.TestCase):
+class PaneTestCase(unittest.TestCase):
+    """A temporary directory and a pane; the helpers the terminal tests share."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="zqt-tmux-")
         self.pane = Pane(self.dir)
@@ -111,6 +113,8 @@ class TerminalTest(unittest.TestCase):
     def wait_row(self, text):
         wait_for(lambda: self.row_after_header() == text, repr(text) + ", screen shows " + repr(self.row_after_header()))
 
+
+class TerminalTest(PaneTestCase):
     def test_accept_echoes_erases_and_takes_function_keys(self):
         self.run_script('A\r\nP"|"\r\nP$0\r\nP"|"\r\nA\r\nP"|"\r\nP$0\r\nP"|"\r\nE\r\n')
         self.pane.text("ab")

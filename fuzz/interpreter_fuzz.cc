@@ -1,0 +1,55 @@
+// The whole interpreter on the fake platform. An input is up to six parts
+// (see fuzz_input.h): the script, the keyboard's bytes, a keystroke script,
+// the record file {ZQT-A}.ZQB, the bytes the serial device sends, and fault
+// switches (first byte: bit 0 writes fail with ENOSPC, bit 1 reads fail with
+// EIO, bit 2 files hold at most 4 KiB).
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/loop.h"
+#include "fakes/fake_platform.h"
+#include "fuzz_input.h"
+#include "platform/stop_request.h"
+
+namespace {
+
+// Scripts may loop for ever; a run stops after this many lines, as it would
+// on a signal.
+constexpr std::uint64_t kMaxLines = 20000;
+
+void count_line(zqt::Interpreter& st, std::size_t) {
+  auto& left = *static_cast<std::uint64_t*>(st.line_hook_context);
+  if (--left == 0) zqt::request_stop(SIGTERM);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> parts = zqt::fuzz::split_parts(data, size, 6);
+  zqt::testing::Rig rig;
+  rig.files.max_size = 1 << 20;  // a file system of 1 MiB
+  rig.keyboard.waiting_when_empty = true;
+  rig.keyboard.type(parts[1]);
+  if (!parts[2].empty()) {
+    rig.st.keystrokes.data.assign(parts[2].begin(), parts[2].end());
+    rig.st.keystrokes.data.push_back('\0');
+    rig.st.keystrokes.loaded = true;
+  }
+  if (!parts[3].empty()) rig.files.contents["{ZQT-A}.ZQB"] = parts[3];
+  rig.serial.incoming.assign(parts[4].begin(), parts[4].end());
+  if (!parts[5].empty()) {
+    unsigned faults = static_cast<unsigned char>(parts[5][0]);
+    if (faults & 1) rig.files.write_error = ENOSPC;
+    if (faults & 2) rig.files.read_error = EIO;
+    if (faults & 4) rig.files.max_size = 4096;
+  }
+  rig.load(parts[0]);
+  std::uint64_t left = kMaxLines;
+  rig.st.line_hook = count_line;
+  rig.st.line_hook_context = &left;
+  (void)zqt::run_loop(rig.st);
+  zqt::clear_stop_request();
+  return 0;
+}

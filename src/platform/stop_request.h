@@ -1,0 +1,27 @@
+// A stop asked for while the run goes on: SIGINT, SIGTERM or SIGHUP, or a
+// standard output that nobody reads any more (SIGPIPE). The signal handler
+// only records it; the execution loop ends the run after the current
+// command, and blocking waits (keys, the wait command) end early: they watch
+// stop_wakeup_fd() as well as what they wait for.
+#pragma once
+
+namespace zqt {
+
+// Records a stop for signal `sig` and wakes every wait; async-signal-safe.
+// The first stop counts.
+void request_stop(int sig);
+
+// The signal of the stop asked for, 0 when none.
+int stop_requested();
+
+// A descriptor that turns readable once a stop is asked for, or -1 before
+// prepare_stop_wakeup() has run.
+int stop_wakeup_fd();
+
+// Makes the descriptor of stop_wakeup_fd(); false when that fails.
+bool prepare_stop_wakeup();
+
+// Forgets a stop (for tests that run several times in one process).
+void clear_stop_request();
+
+}  // namespace zqt
