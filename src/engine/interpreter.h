@@ -17,6 +17,8 @@
 
 namespace zqt {
 
+class Transcript;
+
 // The command buffer holds one line, its CR LF included, and a NUL: a line
 // fits when it has at most 199 bytes.
 inline constexpr std::size_t kInstrSize = 200;
@@ -52,7 +54,8 @@ struct Interpreter {
   std::vector<std::size_t> return_stack;
   KeystrokeScript keystrokes;
 
-  std::size_t line_pos = 0;  // start of the next line to fetch
+  std::size_t line_pos = 0;    // start of the next line to fetch
+  std::size_t line_start = 0;  // start of the current line
   bool single_step = false;
   std::array<char, kInstrSize> instr{};  // the current line, NUL-terminated
   bool line_too_long = false;            // the current line did not fit `instr`
@@ -62,6 +65,14 @@ struct Interpreter {
   // Set by an evaluator that has printed a fatal message: the run ends at
   // once, without a key wait, and nothing more is printed.
   bool exit_now = false;
+  // The message such an evaluator printed, for the diagnostic.
+  const char* fatal_message = nullptr;
+  // Where a command knows the cause of its error better than its message
+  // says, it leaves it here for the diagnostic's note.
+  std::string error_note;
+
+  // The transcript of --log; nullptr when none was asked for.
+  Transcript* transcript = nullptr;
   // Set when a record write failed (the reason is on standard error): the
   // run ends after the current command, through the abort path.
   bool record_write_failed = false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "diagnostics/run_end.h"
+#include "diagnostics/transcript.h"
 #include "engine/console_out.h"
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
@@ -31,15 +33,18 @@ void handle_directive(Interpreter& st) {
 // position is where the steps go on).
 Outcome run_decoded(Interpreter& st) {
   DecodedLine* line = st.decoded.at(st.line_pos);
+  DecodedLine* ran = line;
   for (;;) {
     st.current = line;
     if (st.line_hook != nullptr) [[unlikely]]
       st.line_hook(st, line->start);
+    ran = line;
     line = line->run(st, *line);
     // A stop by signal or a failed record write ends the run after the line.
     if (line == nullptr || stop_requested() != 0 || st.record_write_failed) [[unlikely]]
       break;
   }
+  st.line_start = ran->start;  // the line that ended the run, for its diagnostic
   st.current = nullptr;
   return std::move(st.stop);
 }
@@ -53,6 +58,7 @@ void Interpreter::show_current_line() {
 }
 
 void fetch_line(Interpreter& st) {
+  st.line_start = st.line_pos;
   st.current = nullptr;
   st.instr_holds = nullptr;
   st.line_pos = copy_line(st.script.data(), st.script.size(), st.line_pos, st.instr.data(), st.line_too_long);
@@ -75,9 +81,13 @@ Outcome step(Interpreter& st) {
 
 int finish(Interpreter& st, const Outcome& outcome) {
   using Kind = Outcome::Kind;
+  // On the script's own screen the diagnostic waits until the closing key
+  // wait is over, so the screen looks as scripts expect until the end.
+  bool later = outcome.kind == Kind::kAbort && st.platform.console.diagnostics_on_screen();
   switch (outcome.kind) {
     case Kind::kAbort:
       out(st, outcome.message);
+      if (!later) report_run_end(st, outcome);
       (void)read_key(st);  // any key, or the end of input, ends the run
       break;
     case Kind::kShortAbort:
@@ -91,7 +101,10 @@ int finish(Interpreter& st, const Outcome& outcome) {
       break;
   }
   flush(st);
-  return 0;
+  if (outcome.kind != Kind::kAbort || later) report_run_end(st, outcome);
+  int status = static_cast<int>(exit_status(st, outcome));
+  if (st.transcript != nullptr) st.transcript->eventf("end, exit status %d", status);
+  return st.options.status ? status : 0;
 }
 
 // Ends the run when the line just run asks for that, or something else does;
@@ -101,6 +114,7 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   if (int sig = stop_requested()) [[unlikely]] {
     flush(st);
     code = 128 + sig;
+    if (st.transcript != nullptr) st.transcript->eventf("end, stopped by signal %d", sig);
     return true;
   }
   // A record that cannot be written ends the run: going on would take more

@@ -17,7 +17,8 @@ Outcome step(Interpreter& st);
 
 // Runs the script from the read position until a command ends the run.
 // Returns the process exit code: 0 on every path but a stop by signal, which
-// gives 128 + its number.
+// gives 128 + its number, unless --status asks for the status that tells how
+// the run ended.
 int run_loop(Interpreter& st);
 
 // Runs the script like run_loop, but every line through its handler on the
@@ -25,7 +26,7 @@ int run_loop(Interpreter& st);
 // lines matches byte for byte.
 int run_by_text(Interpreter& st);
 
-// Ends the run as the outcome says (message, flush, key wait).
+// Ends the run as the outcome says (message, flush, key wait, diagnostic).
 int finish(Interpreter& st, const Outcome& outcome);
 
 }  // namespace zqt

@@ -1,22 +1,25 @@
 // What a command handler tells the execution loop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
 namespace zqt {
 
 struct Outcome {
-  enum class Kind {
+  enum class Kind : std::uint8_t {
     kContinue,    // go on with the line at the read position
     kEnd,         // end the run quietly
     kAbort,       // print the message, flush, wait for one key, end
     kShortAbort,  // print the message, flush, end without a key
     kInputEnded,  // keyboard input ended while a key was needed
   };
-  // Why the run ends, where the kind alone does not tell.
-  enum class Cause {
-    kNone,
+  // Why the run ends, where the kind alone does not tell (the exit status of
+  // --status tells these apart).
+  enum class Cause : std::uint8_t {
+    kNone,         // the kind says it all: an abort is a fault of the script
+    kPort,         // the serial port could not be used
     kRecordWrite,  // a record could not be written: the run cannot keep its data
   };
   Kind kind = Kind::kContinue;
@@ -31,6 +34,7 @@ struct Outcome {
   static Outcome record_write_failed(std::string text) {
     return {Kind::kAbort, std::move(text), Cause::kRecordWrite};
   }
+  static Outcome port_failed(std::string text) { return {Kind::kAbort, std::move(text), Cause::kPort}; }
 
   bool proceeds() const { return kind == Kind::kContinue; }
 };

@@ -1,3 +1,4 @@
+#include "diagnostics/run_events.h"
 #include "engine/commands.h"
 #include "engine/console_out.h"
 #include "io/keystroke_script.h"
@@ -70,6 +71,7 @@ KeysResult take_keystrokes(Interpreter& st, bool echo, char& last) {
 void take_script_entry(Interpreter& st, char& last) {
   KeystrokeEntry entry;
   take_keystroke_entry(st.keystrokes, entry);
+  log_keystroke_entry(st, entry.data());
   append_text(st.regs.str[0], entry.data());
   out(st, entry.data());
   flush(st);
@@ -136,6 +138,9 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
     if (last == '\r' || quiet_cycles >= timeout_cycles) break;
   }
   if (quiet_cycles >= timeout_cycles) st.regs.str[0][0] = '\0';
+  log_receive_end(st, input_ended                      ? "keyboard input ended"
+                      : quiet_cycles >= timeout_cycles ? "time-out"
+                                                       : "CR");
   if (port) platform.serial.close();
   if (input_ended) return Outcome::input_ended();
   if (options.beep) platform.speaker.beep(kReceiveBeepHz, kReceiveBeepMs);

@@ -50,9 +50,12 @@ Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
 
   Serial& serial = st.platform.serial;
   // Until a transmit command names the port there is none to use.
-  if (st.tx_port.empty()) return Outcome::abort("Error Communicating - Aborting");
+  if (st.tx_port.empty()) {
+    st.error_note = "no transmit command has named the port yet (XM or XT does)";
+    return Outcome::port_failed("Error Communicating - Aborting");
+  }
   (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
-  if (!serial.open(st.tx_port.c_str())) return Outcome::abort("Error Communicating - Aborting");
+  if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed("Error Communicating - Aborting");
   serial.write(text, ::strnlen(text, kResultBlockSize - 1));
   serial.close();
   return Outcome::next();

@@ -66,6 +66,8 @@ class NetSerial final : public Serial {
   void write(const char* bytes, std::size_t count) override;
   // The connection stays open for the whole run.
   void close() override {}
+  const char* device() const override { return where_.c_str(); }
+  const char* failure() const override { return notices_.latest(); }
 
  private:
   void tell(const char* what, int err = 0) { notices_.tell(port_, where_.c_str(), what, err); }

@@ -16,6 +16,12 @@ class Console {
   virtual void flush() = 0;
   // A notice of the program's own, never mixed into the script's output.
   virtual void notice(const char* text) = 0;
+  // One diagnostic line ("SCRIPT:LINE: error: TEXT"), written as it is on
+  // standard error after the script's output so far.
+  virtual void diagnostic(const char* line) = 0;
+  // Whether diagnostics land on the screen the script's output goes to (then
+  // they wait until the screen is done with).
+  virtual bool diagnostics_on_screen() { return false; }
 };
 
 // Keystrokes, one byte at a time, without echo. An extended key (function
@@ -40,6 +46,9 @@ class Files {
   // Opens an existing file for reading; kNoHandle when that fails. A pipe or
   // a FIFO opens too (read it with read()).
   virtual Handle open_existing(const char* path) = 0;
+  // Creates a file, or empties an existing one, for writing; kNoHandle when
+  // that fails.
+  virtual Handle create_empty(const char* path) = 0;
   // Opens a regular file for reading and writing, creating it when missing.
   // `created` tells which happened. kNoHandle when neither works, and for
   // anything but a regular file (a directory, a FIFO, a device, a dangling
@@ -71,6 +80,8 @@ class Clock {
   virtual ~Clock() = default;
   // Does nothing else for `milliseconds`.
   virtual void sleep_ms(std::uint32_t milliseconds) = 0;
+  // Milliseconds on a clock that never goes back (for time stamps).
+  virtual std::uint64_t monotonic_ms() = 0;
 };
 
 class Speaker {
@@ -102,6 +113,10 @@ class Serial {
   // write time-out; what is given up is told on stderr.
   virtual void write(const char* bytes, std::size_t count) = 0;
   virtual void close() = 0;
+  // The device the port name stood for at the last configure or open ("" when
+  // unknown), and why the last step that failed did so ("" when none did).
+  virtual const char* device() const { return ""; }
+  virtual const char* failure() const { return ""; }
 };
 
 // The services handed to the interpreter.

@@ -20,11 +20,14 @@ class PortNotices {
   void tell(const char* port, const char* where, const char* what, int err = 0);
   // After a success the same failure is worth telling again.
   void forget() { last_[0] = '\0'; }
+  // The latest notice, told or not ("" before the first).
+  const char* latest() const { return latest_; }
 
  private:
   static constexpr std::size_t kSize = 4096 + 512;
   Console* console_;
   char last_[kSize] = "";
+  char latest_[kSize] = "";
 };
 
 }  // namespace zqt

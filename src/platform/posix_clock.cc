@@ -21,6 +21,12 @@ void PosixClock::sleep_ms(std::uint32_t milliseconds) {
   }
 }
 
+std::uint64_t PosixClock::monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
 // There is no speaker to drive: a tone keeps its duration and prints nothing.
 void PosixSpeaker::beep(std::uint32_t, std::uint32_t duration_ms) { clock_.sleep_ms(duration_ms); }
 

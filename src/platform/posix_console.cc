@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,20 @@ void PosixConsole::notice(const char* text) {
   (void)write_all(STDERR_FILENO, "zqt: ", 5);
   (void)write_all(STDERR_FILENO, text, std::strlen(text));
   (void)write_all(STDERR_FILENO, "\n", 1);
+}
+
+void PosixConsole::diagnostic(const char* line) {
+  flush();
+  write_all(STDERR_FILENO, line, std::strlen(line));
+  write_all(STDERR_FILENO, "\n", 1);
+}
+
+bool PosixConsole::diagnostics_on_screen() {
+  if (::isatty(STDOUT_FILENO) != 1 || ::isatty(STDERR_FILENO) != 1) return false;
+  struct stat out {};
+  struct stat err {};
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0) return false;
+  return out.st_rdev == err.st_rdev;
 }
 
 void PosixConsole::flush() {

@@ -81,10 +81,20 @@ Files::Handle PosixFiles::open_existing(const char* path) {
   if (fd < 0) return fail(errno);
   // A directory opens for reading here, but it is no file to run.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  bool failed = ::fstat(fd, &info) != 0;
+  if (failed || S_ISDIR(info.st_mode)) {
+    int why = failed ? errno : EISDIR;
     ::close(fd);
-    return fail(EISDIR);
+    return fail(why);
   }
+  return fd;
+}
+
+Files::Handle PosixFiles::create_empty(const char* path) {
+  int fd;
+  do fd = calls_.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && retry(errno));
+  if (fd < 0) return fail(errno);
   return fd;
 }
 

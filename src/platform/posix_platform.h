@@ -16,6 +16,10 @@ class PosixConsole final : public Console {
   void flush() override;
   // Written to standard error as "zqt: TEXT" and a line end.
   void notice(const char* text) override;
+  // Written to standard error as it is, with a line end.
+  void diagnostic(const char* line) override;
+  // True when standard output and standard error are the same terminal.
+  bool diagnostics_on_screen() override;
 
  private:
   void write_out(const char* bytes, std::size_t count);
@@ -30,6 +34,7 @@ class PosixFiles final : public Files {
  public:
   explicit PosixFiles(FileCalls& calls = system_file_calls()) : calls_(calls) {}
   Handle open_existing(const char* path) override;
+  Handle create_empty(const char* path) override;
   Handle open_or_create(const char* path, bool& created) override;
   std::int64_t size(Handle handle) override;
   std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
@@ -55,6 +60,7 @@ class PosixFiles final : public Files {
 class PosixClock final : public Clock {
  public:
   void sleep_ms(std::uint32_t milliseconds) override;
+  std::uint64_t monotonic_ms() override;
 };
 
 class PosixSpeaker final : public Speaker {

@@ -72,6 +72,8 @@ class PosixSerial final : public Serial {
   int read_byte() override;
   void write(const char* bytes, std::size_t count) override;
   void close() override;
+  const char* device() const override { return path_; }
+  const char* failure() const override { return notices_.latest(); }
 
  private:
   // The device path of a port name, into path_.

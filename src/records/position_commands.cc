@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diagnostics/run_events.h"
 #include "engine/commands.h"
 #include "engine/console_out.h"
 #include "records/position_parse.h"

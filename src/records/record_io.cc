@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "diagnostics/run_events.h"
 #include "engine/console_out.h"
 
 namespace zqt {
@@ -47,8 +48,10 @@ bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, 
                   std::size_t count) {
   std::size_t n = std::min<std::size_t>(count, file.rec_len);
   if (n == 0 || st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) ==
-                    static_cast<std::int64_t>(n))
+                    static_cast<std::int64_t>(n)) {
+    log_record_write(st, file, record, bytes, n);
     return true;
+  }
   write_failed(st, file, format("record %" PRId64 " not written", record).c_str());
   return false;
 }

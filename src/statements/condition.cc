@@ -1,6 +1,8 @@
 #include "statements/condition.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/console_out.h"
 #include "values/alpha_eval.h"
@@ -30,6 +32,23 @@ bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {
       break;
   }
   return false;
+}
+
+// Why a pattern's literal position ended the run.
+std::string pattern_literal_note(const char* data, const char* pattern, std::size_t stop) {
+  std::string note = std::string("the pattern's literal '") + pattern[stop] + "' at position " +
+                     std::to_string(stop + 1) + " met ";
+  char have = data[stop];  // the match read every byte up to here
+  if (have == '\0') {
+    note += "the end of the data";
+  } else if (have >= 0x20 && have < 0x7F) {
+    note += std::string("'") + have + "'";
+  } else {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(have));
+    note += hex;
+  }
+  return note + ", but at a literal the data must hold a digit or an upper-case letter";
 }
 
 Outcome invalid_operator(const ConditionCode& code, CodeView view) {
@@ -65,8 +84,10 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
   bool pattern = has_pattern(right);
   if (code.op == CompareOp::kNone) return invalid_operator(code, view);
   if (code.op == CompareOp::kEqual && pattern) {
-    PatternMatch match = MatchPattern(left, right);
+    std::size_t stop = 0;
+    PatternMatch match = MatchPattern(left, right, &stop);
     if (match == PatternMatch::kInvalid) {
+      st.error_note = pattern_literal_note(left, right, stop);
       return Outcome::abort(format("Invalid branch command - %s - Aborting\r\n", st.line()));
     }
     truth = match == PatternMatch::kMatch;
@@ -117,22 +138,27 @@ void SplitCondition(const char* text, ConditionParts& parts) {
 
 bool has_pattern(const char* text) { return std::strpbrk(text, "#?@") != nullptr; }
 
-PatternMatch MatchPattern(const char* data, const char* pattern) {
+PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* stop) {
+  const char* start = pattern;
+  auto stopped = [&](PatternMatch result) {
+    if (stop != nullptr) *stop = static_cast<std::size_t>(pattern - start);
+    return result;
+  };
   for (; *pattern != '\0'; ++pattern, ++data) {
     char want = *pattern;
     char have = *data;
     if (want == '#') {
-      if (!is_digit(have)) return PatternMatch::kNoMatch;
+      if (!is_digit(have)) return stopped(PatternMatch::kNoMatch);
     } else if (want == '?') {
-      if (!is_digit_or_letter(have)) return PatternMatch::kNoMatch;
+      if (!is_digit_or_letter(have)) return stopped(PatternMatch::kNoMatch);
     } else if (want == '@') {
-      return PatternMatch::kNoMatch;
+      return stopped(PatternMatch::kNoMatch);
     } else {
-      if (!is_digit_or_letter(have)) return PatternMatch::kInvalid;
-      if (have != want) return PatternMatch::kNoMatch;
+      if (!is_digit_or_letter(have)) return stopped(PatternMatch::kInvalid);
+      if (have != want) return stopped(PatternMatch::kNoMatch);
     }
   }
-  return PatternMatch::kMatch;
+  return stopped(PatternMatch::kMatch);
 }
 
 ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space) {

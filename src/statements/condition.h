@@ -53,9 +53,9 @@ enum class PatternMatch { kNoMatch, kMatch, kInvalid };
 // Matches `data` against `pattern` from the left: "#" takes a digit, "?" a
 // digit or upper-case letter, "@" never matches, any other character itself,
 // where the data must hold a digit or an upper-case letter (else kInvalid).
-// Stops at the first position that fails; data beyond the pattern's length
-// is not looked at.
-PatternMatch MatchPattern(const char* data, const char* pattern);
+// Stops at the first position that fails (its 0-based offset goes to `stop`
+// when given); data beyond the pattern's length is not looked at.
+PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* stop = nullptr);
 
 // Whether a text holds a pattern character ("#", "?" or "@").
 bool has_pattern(const char* text);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "diagnostics/run_events.h"
 #include "engine/console_out.h"
 #include "engine/interpreter.h"
 #include "records/record_io.h"
@@ -91,11 +93,20 @@ char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block)
   return &hold;
 }
 
-// Ends the run: a chain may not add or divide by a text.
-std::int32_t* alpha_in_chain(Interpreter& st, const char* message) {
+// Ends the run: a chain may not add or divide by a text. `node` is the
+// number the text follows.
+[[gnu::noinline]] std::int32_t* alpha_in_chain(Interpreter& st, const OperandNode& node,
+                                               const char* message) {
   out(st, "\x1b[2J\x1b[3;1H");
   out(st, message);
   st.exit_now = true;
+  st.fatal_message = message;
+  std::string number = node.kind == Kind::kNumRegister  ? "#" + std::to_string(node.index)
+                       : node.kind == Kind::kNumLiteral ? std::to_string(node.value)
+                                                        : std::string("[...]");
+  st.error_note =
+      "a chain groups from the right: the number " + number + " and the text after it are taken as " +
+      "one number chain; convert the number into a string register first (C$1 = #1) or put it last";
   return nullptr;
 }
 
@@ -365,9 +376,9 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
     case Tail::kKeep:
       return left;
     case Tail::kAlphaAdd:
-      return alpha_in_chain(st, "Cannot add alpha to numeric");
+      return alpha_in_chain(st, node, "Cannot add alpha to numeric");
     case Tail::kAlphaDivide:
-      return alpha_in_chain(st, "Cannot divide alpha to numeric");
+      return alpha_in_chain(st, node, "Cannot divide alpha to numeric");
     case Tail::kAdd:
     case Tail::kSubtract:
     case Tail::kDivide:

@@ -31,6 +31,14 @@ Files::Handle MemoryFiles::open_existing(const char* path) {
   return static_cast<Handle>(handles_.size() - 1);
 }
 
+Files::Handle MemoryFiles::create_empty(const char* path) {
+  if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return fail(EACCES);
+  contents[path] = "";
+  handles_.push_back(path);
+  positions_.push_back(0);
+  return static_cast<Handle>(handles_.size() - 1);
+}
+
 Files::Handle MemoryFiles::open_or_create(const char* path, bool& created) {
   created = false;
   if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return fail(EACCES);

@@ -22,7 +22,15 @@ class FakeConsole final : public Console {
     flushed_up_to = text.size();
   }
   void notice(const char* message) override { notices.emplace_back(message); }
+  void diagnostic(const char* line) override {
+    diagnostics.emplace_back(line);
+    if (on_diagnostic) on_diagnostic();
+  }
+  bool diagnostics_on_screen() override { return on_screen; }
   std::vector<std::string> notices;
+  std::vector<std::string> diagnostics;
+  std::function<void()> on_diagnostic;  // runs after each diagnostic
+  bool on_screen = false;
   std::string text;  // everything written
   int flushes = 0;
   std::size_t flushed_up_to = 0;
@@ -43,6 +51,7 @@ class FakeKeyboard final : public Keyboard {
 class MemoryFiles final : public Files {
  public:
   Handle open_existing(const char* path) override;
+  Handle create_empty(const char* path) override;
   Handle open_or_create(const char* path, bool& created) override;
   std::int64_t size(Handle handle) override;
   std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
@@ -73,6 +82,7 @@ class MemoryFiles final : public Files {
 class FakeClock final : public Clock {
  public:
   void sleep_ms(std::uint32_t milliseconds) override;
+  std::uint64_t monotonic_ms() override { return now_ms; }
   std::uint64_t now_ms = 0;
   std::vector<std::uint32_t> sleeps;
   std::function<void(std::uint64_t now)> on_sleep;  // runs after each sleep

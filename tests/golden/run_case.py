@@ -11,15 +11,34 @@ A case is a directory holding:
   expected | expected.esc   the exact bytes expected on standard output
   expected_files/      files that must exist afterwards with exactly these bytes
   expected_files.esc/  the same, written with escapes
+  options              options, one per line, given before the script name
+  expected_stderr | expected_stderr.esc   the exact bytes expected on standard error
+  expected_status      the exit status of a run given --status (a run without
+                       it must always exit 0)
+  masked               names of expected files (and "stderr"), one per line, whose
+                       lines start with a time in milliseconds: the times are
+                       not compared
+  In expected_stderr and expected files, {RUN_DIR} stands for the directory
+  the case runs in and {DEVICE} for the device's path.
+  device               a device on a pseudo-terminal that COM2 names: lines
+                       "expect TEXT" (wait until the program sent TEXT) and
+                       "send TEXT" (send it to the program), TEXT with escapes
+
+Every case runs twice: as it is, and again with --status --trace --log FILE
+before its options, which must not change standard output or any file.
 
 Files ending in .esc hold bytes written with C escapes (\\r \\n \\x1b \\\\ \\0);
 their own line ends are ignored, so long outputs can be wrapped.
 """
 import os
+import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 
 def decode_escapes(text):
@@ -61,35 +80,109 @@ def show(data):
     return repr(data)[2:-1]
 
 
-def main():
-    binary, case = sys.argv[1], os.path.abspath(sys.argv[2])
-    failures = []
+def read_lines(case, name):
+    path = os.path.join(case, name)
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return [line.rstrip("\n") for line in f if line.strip()]
+
+
+def mask_times(data):
+    return re.sub(rb"(?m)^ *[0-9]+ ", b"MS ", data)
+
+
+class Device:
+    """Plays the device side of a pseudo-terminal pair from a case's script."""
+
+    def __init__(self, steps):
+        self.master, self.slave = os.openpty()  # neither is inherited by the program
+        self.path = os.ttyname(self.slave)
+        self.steps = steps
+        self.failure = None
+        self.thread = threading.Thread(target=self.play, daemon=True)
+        self.thread.start()
+
+    def play(self):
+        seen = b""
+        for step in self.steps:
+            verb, _, text = step.partition(" ")
+            data = decode_escapes(text)
+            if verb == "send":
+                os.write(self.master, data)
+                continue
+            deadline = time.monotonic() + 30
+            while data not in seen:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    self.failure = "the device never got %s (got %s)" % (show(data), show(seen))
+                    return
+                ready, _, _ = select.select([self.master], [], [], left)
+                if ready:
+                    try:
+                        seen += os.read(self.master, 4096)
+                    except OSError:
+                        time.sleep(0.01)
+            seen = seen[seen.index(data) + len(data):]
+
+    def close(self):
+        self.thread.join(timeout=35)
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def run_once(binary, case, extra_options, failures, label):
+    steps = read_lines(case, "device")
+    device = Device(steps) if steps is not None else None
     with tempfile.TemporaryDirectory() as run_dir:
         files = os.path.join(case, "files")
         if os.path.isdir(files):
             shutil.copytree(files, run_dir, dirs_exist_ok=True)
         shutil.copy(os.path.join(case, "script.zqt"), os.path.join(run_dir, "SCRIPT.ZQT"))
-        args = []
-        if os.path.exists(os.path.join(case, "args")):
-            with open(os.path.join(case, "args")) as f:
-                args = [line.rstrip("\n") for line in f if line.strip()]
+        args = read_lines(case, "args") or []
+        options = extra_options + (read_lines(case, "options") or [])
         stdin = read_case_bytes(case, "stdin") or b""
-        command = [binary, "SCRIPT.ZQT"] + args
-        if os.path.exists(os.path.join(case, "argv")):
-            with open(os.path.join(case, "argv")) as f:
-                command = [binary] + [line.rstrip("\n") for line in f if line.strip()]
+        command = [binary] + options + ["SCRIPT.ZQT"] + args
+        argv = read_lines(case, "argv")
+        if argv is not None:
+            command = [binary] + options + argv
         env = dict(os.environ)
         env.pop("ZQT_COM2", None)
-        env["ZQT_COM2"] = os.path.join(run_dir, "no-such-port")
-        proc = subprocess.run(command, input=stdin, capture_output=True,
-                              cwd=run_dir, timeout=50, env=env)
+        env["ZQT_COM2"] = device.path if device else os.path.join(run_dir, "no-such-port")
+        try:
+            proc = subprocess.run(command, input=stdin, capture_output=True,
+                                  cwd=run_dir, timeout=50, env=env)
+        finally:
+            if device:
+                device.close()
+        if device and device.failure:
+            failures.append(label + device.failure)
+        masked = read_lines(case, "masked") or []
+
+        def expand(data):
+            data = data.replace(b"{RUN_DIR}", run_dir.encode())
+            return data.replace(b"{DEVICE}", device.path.encode() if device else b"")
+
         expected = read_case_bytes(case, "expected")
         if expected is None:
             failures.append("the case has no expected output")
         elif proc.stdout != expected:
-            failures.append("stdout differs\n  expected: %s\n  actual:   %s" % (show(expected), show(proc.stdout)))
-        if proc.returncode != 0:
-            failures.append("exit code %d, stderr: %s" % (proc.returncode, proc.stderr.decode(errors="replace")))
+            failures.append(label + "stdout differs\n  expected: %s\n  actual:   %s" % (show(expected), show(proc.stdout)))
+        if "--status" in command:
+            status = read_lines(case, "expected_status")
+            if status is not None and proc.returncode != int(status[0]):
+                failures.append(label + "exit status %d, not %s; stderr: %s"
+                                % (proc.returncode, status[0], proc.stderr.decode(errors="replace")))
+        elif proc.returncode != 0:
+            failures.append(label + "exit code %d, stderr: %s" % (proc.returncode, proc.stderr.decode(errors="replace")))
+        expected_stderr = read_case_bytes(case, "expected_stderr")
+        if expected_stderr is not None and not extra_options:
+            expected_stderr = expand(expected_stderr)
+            got = proc.stderr
+            if "stderr" in masked:
+                got, expected_stderr = mask_times(got), mask_times(expected_stderr)
+            if got != expected_stderr:
+                failures.append("stderr differs\n  expected: %s\n  actual:   %s" % (show(expected_stderr), show(got)))
         for folder, escaped in (("expected_files", False), ("expected_files.esc", True)):
             root = os.path.join(case, folder)
             if not os.path.isdir(root):
@@ -99,12 +192,31 @@ def main():
                     want = decode_escapes(f.read().decode("latin-1")) if escaped else f.read()
                 target = os.path.join(run_dir, name)
                 if not os.path.exists(target):
-                    failures.append("file %s was not written" % name)
+                    failures.append(label + "file %s was not written" % name)
                     continue
                 with open(target, "rb") as f:
                     got = f.read()
+                want = expand(want)
+                if name in masked:
+                    got, want = mask_times(got), mask_times(want)
                 if got != want:
-                    failures.append("file %s differs\n  expected: %s\n  actual:   %s" % (name, show(want), show(got)))
+                    failures.append(label + "file %s differs\n  expected: %s\n  actual:   %s" % (name, show(want), show(got)))
+
+
+def main():
+    binary, case = sys.argv[1], os.path.abspath(sys.argv[2])
+    failures = []
+    run_once(binary, case, [], failures, "")
+    # Every option that adds output elsewhere leaves standard output and the
+    # files alone.
+    with tempfile.TemporaryDirectory() as log_dir:
+        log = os.path.join(log_dir, "run.log")
+        extra = ["--status", "--trace"]
+        if "--log" not in (read_lines(case, "options") or []):
+            extra += ["--log", log]
+        run_once(binary, case, extra, failures, "with %s: " % " ".join(extra[:3]))
+        if "--log" in extra and not os.path.exists(log):
+            failures.append("with --log: no log was written")
     if failures:
         print("FAIL %s" % os.path.basename(case))
         for failure in failures:

@@ -6,6 +6,7 @@ scripts from pipes, too little memory. Every run is bounded by a time-out.
 Usage: robustness_test.py ZQT-BINARY
 """
 import os
+import re
 import resource
 import shutil
 import signal
@@ -18,6 +19,12 @@ import unittest
 BINARY = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 HEADER = b"T.ZQT\r\nCompiling - First Pass \r\n0 line lables\r\nCompiling - Second Pass \r\n"
 LIMIT = 30  # seconds any run may take: a hang fails the test
+
+
+def notices(stderr):
+    """Standard error without the SCRIPT:LINE diagnostics that follow a script error."""
+    return "".join(line for line in stderr.decode().splitlines(keepends=True)
+                   if not re.match(r"T\.ZQT:[0-9]+: (error|note|warning): ", line))
 
 
 def file_size_limit(size):
@@ -59,7 +66,7 @@ class Robustness(unittest.TestCase):
             with self.subTest(name=name):
                 proc = self.run_zqt(line + b'\r\nP"after"\r\nE\r\n')
                 self.assertEqual(proc.stdout, HEADER + b"File Create Error " + line + b"\r\n - aborting")
-                self.assertEqual(proc.stderr.decode(), "zqt: %s: cannot open: %s\n" % (name, reason))
+                self.assertEqual(notices(proc.stderr), "zqt: %s: cannot open: %s\n" % (name, reason))
                 self.assertEqual(proc.returncode, 0)
         self.assertFalse(os.path.exists(self.path("missing")))
 
@@ -67,7 +74,7 @@ class Robustness(unittest.TestCase):
         started = time.monotonic()
         proc = self.run_zqt(b"OA(2000000000,2000000000)\r\nE\r\n")
         self.assertEqual(proc.stdout, HEADER + b"File Create Error OA(2000000000,2000000000)\r\n - aborting")
-        self.assertRegex(proc.stderr.decode(), r"^zqt: \{ZQT-A\}\.ZQB: cannot create: (No space left on device|File too large)\n$")
+        self.assertRegex(notices(proc.stderr), r"^zqt: \{ZQT-A\}\.ZQB: cannot create: (No space left on device|File too large)\n$")
         self.assertFalse(os.path.exists(self.path("{ZQT-A}.ZQB")))
         self.assertLess(time.monotonic() - started, LIMIT / 2)
 
@@ -83,12 +90,13 @@ class Robustness(unittest.TestCase):
                 self.write("{ZQT-A}.ZQB", b"")
                 proc = self.run_zqt(script + b'P"after"\r\nE\r\n', preexec_fn=file_size_limit(4096))
                 self.assertEqual(proc.stdout, HEADER + b"File Write Error " + failed + b"\r\n - aborting")
-                self.assertEqual(proc.stderr.decode(), "zqt: {ZQT-A}.ZQB: %s: File too large\n" % records)
+                self.assertEqual(notices(proc.stderr), "zqt: {ZQT-A}.ZQB: %s: File too large\n" % records)
+                self.assertIn(b": error: File Write Error " + failed + b" - aborting\n", proc.stderr)
                 self.assertEqual(proc.returncode, 0)
         # A new file that would pass the limit is not created at all.
         os.unlink(self.path("{ZQT-A}.ZQB"))
         proc = self.run_zqt(b"OA(10,1000)\r\nE\r\n", preexec_fn=file_size_limit(4096))
-        self.assertEqual(proc.stderr.decode(), "zqt: {ZQT-A}.ZQB: cannot create: File too large\n")
+        self.assertEqual(notices(proc.stderr), "zqt: {ZQT-A}.ZQB: cannot create: File too large\n")
         self.assertFalse(os.path.exists(self.path("{ZQT-A}.ZQB")))
 
     def test_closed_standard_descriptors_never_receive_record_data(self):

@@ -232,8 +232,11 @@ class Ser2netTest(unittest.TestCase):
         zqt = self.start_zqt(b'XM,"A"\r\nE\r\n', "--port", "COM2=rfc2217:127.0.0.1:%d" % port)
         out, err = self.finish(zqt, limit=30)
         self.assertEqual(out, HEADER + b"Error Communicating - Aborting")
-        self.assertEqual(err, "zqt: COM2 (rfc2217:127.0.0.1:%d): cannot connect to 127.0.0.1 port %d: "
-                              "Connection refused\n" % (port, port))
+        told = "COM2 (rfc2217:127.0.0.1:%d): cannot connect to 127.0.0.1 port %d: Connection refused" % (port, port)
+        # The notice, then the diagnostic of the line that needed the port.
+        self.assertEqual(err.splitlines(), ["zqt: " + told,
+                                            "SCRIPT.ZQT:1: error: Error Communicating - Aborting",
+                                            "SCRIPT.ZQT:1: note: " + told])
 
 
 if __name__ == "__main__":

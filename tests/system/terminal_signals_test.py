@@ -70,7 +70,9 @@ class TerminalSignals(PaneTestCase):
         self.pane.text("x")  # the abort path's key
         self.assertEqual(self.restored(), "0")
         with open(os.path.join(self.dir, "err.txt")) as f:
-            self.assertEqual(f.read(), "zqt: {ZQT-A}.ZQB: record 1 not written: File too large\n")
+            # The notice, then (on a file, not the screen) the line's diagnostic.
+            self.assertEqual(f.read(), "zqt: {ZQT-A}.ZQB: record 1 not written: File too large\n"
+                                       "T.ZQT:4: error: File Write Error RA - aborting\n")
 
 
 if __name__ == "__main__":

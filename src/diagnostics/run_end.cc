@@ -1,0 +1,170 @@
+#include "diagnostics/run_end.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "diagnostics/line_notes.h"
+#include "diagnostics/transcript.h"
+#include "engine/decoded_line.h"
+#include "statements/branch.h"
+
+namespace zqt {
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// The end of an escape sequence that starts at `i` (an ESC).
+std::size_t skip_escape(std::string_view text, std::size_t i) {
+  ++i;
+  if (i < text.size() && text[i] == '[') {
+    ++i;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x20 &&
+           static_cast<unsigned char>(text[i]) <= 0x3F)
+      ++i;
+  }
+  return i < text.size() ? i + 1 : i;  // the final byte
+}
+
+// Notes the line's own text explains.
+void add_line_notes(Interpreter& st, std::string& notes) {
+  auto add = [&notes](const std::string& note) {
+    if (!note.empty()) notes += note + '\n';
+  };
+  char line[kInstrSize];
+  bool too_long = false;
+  (void)copy_line(st.script.data(), st.script.size(), st.line_start, line, too_long);
+  std::size_t at = operand_end_in_quotes(line);
+  if (at != kNoColumn) {
+    add(std::string("the '") + line[at] + "' at column " + std::to_string(at + 1) +
+        " lies inside a quoted text, but it ends the operand there");
+  }
+  at = label_start_in_quotes(line);
+  if (at != kNoColumn) {
+    add("the '.' at column " + std::to_string(at + 1) +
+        " lies inside a quoted text, but it ends the condition and starts the label there");
+  }
+  if (line[0] == 'G' || line[0] == 'S') {
+    BranchLine branch;
+    parse_branch_line(line, branch);
+    if (branch.label) add(missing_label_note(st.labels, *branch.label));
+  }
+}
+
+}  // namespace
+
+std::string_view script_name(const Interpreter& st) {
+  return st.options.positional.empty() ? std::string_view("SCRIPT")
+                                       : std::string_view(st.options.positional[0]);
+}
+
+std::size_t line_number(const Interpreter& st, std::size_t offset) {
+  std::size_t end = std::min(offset, st.script.size());
+  return 1 + static_cast<std::size_t>(
+                 std::count(st.script.begin(), st.script.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+const Label* owning_label(const Interpreter& st, std::size_t line_start) {
+  const Label* owner = nullptr;
+  for (std::size_t i = 0; i < st.labels.size() && st.labels[i].start <= line_start; ++i)
+    owner = &st.labels[i];
+  return owner;
+}
+
+std::string plain_text(std::string_view message) {
+  std::string text;
+  for (std::size_t i = 0; i < message.size();) {
+    char c = message[i];
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == kEsc) {
+      i = skip_escape(message, i);
+    } else if (is_line_end(c)) {
+      // A line break between words keeps them apart.
+      while (i < message.size() && is_line_end(message[i])) ++i;
+      if (!text.empty() && text.back() != ' ' && i < message.size() && message[i] != ' ') text += ' ';
+    } else if (u < 0x20 && c != '\t') {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      text += hex;
+      ++i;
+    } else {
+      text += c;
+      ++i;
+    }
+  }
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+bool ran_past_end(const Interpreter& st) { return st.line_start >= st.script.size(); }
+
+ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
+  if (st.exit_now) return ExitStatus::kScriptError;
+  switch (outcome.kind) {
+    case Outcome::Kind::kContinue:
+    case Outcome::Kind::kEnd:
+      return ExitStatus::kEnded;
+    case Outcome::Kind::kInputEnded:
+      return ExitStatus::kInputEnded;
+    case Outcome::Kind::kAbort:
+    case Outcome::Kind::kShortAbort:
+      break;
+  }
+  switch (outcome.cause) {
+    case Outcome::Cause::kPort:
+      return ExitStatus::kPortUnusable;
+    case Outcome::Cause::kRecordWrite:
+      return ExitStatus::kRecordWriteFailed;
+    case Outcome::Cause::kNone:
+      break;
+  }
+  return ran_past_end(st) ? ExitStatus::kEnded : ExitStatus::kScriptError;
+}
+
+void report_line(Interpreter& st, std::size_t line_start, const char* kind, std::string_view text) {
+  std::string line(script_name(st));
+  line += ':' + std::to_string(line_number(st, line_start)) + ": " + kind + ": ";
+  line += text;
+  st.platform.console.diagnostic(line.c_str());
+  if (st.transcript != nullptr) st.transcript->event(line);
+}
+
+void report_run_end(Interpreter& st, const Outcome& outcome) {
+  std::string text;
+  if (st.exit_now) {
+    text = plain_text(st.fatal_message != nullptr ? st.fatal_message : "the run ended at an operand error");
+  } else if (outcome.kind == Outcome::Kind::kInputEnded) {
+    text = "keyboard input ended while the command needed a key";
+  } else if (outcome.kind == Outcome::Kind::kAbort || outcome.kind == Outcome::Kind::kShortAbort) {
+    text = plain_text(outcome.message);
+  } else {
+    return;
+  }
+  if (ran_past_end(st)) {
+    // The last line is the one to blame.
+    std::size_t last = st.script.empty() ? 0 : st.script.size() - 1;
+    report_line(st, last, "warning",
+                "the run went past the last line, which is no E (the screen shows \"" + text + "\")");
+    return;
+  }
+  if (const Label* label = owning_label(st, st.line_start))
+    text += std::string(" (in ") + label->name.data() + ")";
+  report_line(st, st.line_start, "error", text);
+
+  std::string notes;
+  if (!st.error_note.empty()) notes = st.error_note + '\n';
+  if (!st.exit_now) add_line_notes(st, notes);
+  if (outcome.cause == Outcome::Cause::kPort && *st.platform.serial.failure() != '\0') {
+    notes += std::string(st.platform.serial.failure()) + '\n';
+  }
+  for (std::size_t begin = 0; begin < notes.size();) {
+    std::size_t end = notes.find('\n', begin);
+    report_line(st, st.line_start, "note", std::string_view(notes).substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+}  // namespace zqt

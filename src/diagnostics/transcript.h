@@ -1,0 +1,50 @@
+// The transcript of a run (--log FILE): one event per line, each line the
+// milliseconds since the start and the event, written out at once so that a
+// run that is killed loses nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zqt {
+
+class Transcript {
+ public:
+  Transcript(Files& files, Clock& clock) : files_(files), clock_(clock) {}
+  ~Transcript();
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
+
+  // Creates (or empties) the file; false, with errno telling why, when that
+  // fails.
+  bool open(const char* path);
+  bool is_open() const { return handle_ != Files::kNoHandle; }
+
+  // Writes "MS TEXT" and a line end; nothing when the file is not open.
+  void event(std::string_view text);
+  // printf-style event; at most 4095 bytes of it.
+  void eventf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+ private:
+  Files& files_;
+  Clock& clock_;
+  Files::Handle handle_ = Files::kNoHandle;
+  std::uint64_t start_ms_ = 0;
+  std::uint64_t offset_ = 0;  // where the next event goes
+  std::string line_;          // reused for each event
+};
+
+// Bytes as a C string literal's contents: printable ASCII as it is, "\" and
+// '"' escaped, CR "\r", LF "\n", TAB "\t", every other byte "\xNN".
+std::string c_escaped(std::string_view bytes);
+
+// The name of a key: "Enter", "Backspace", "Esc", "Tab", a printable byte
+// in quotes ("\"a\""), any other byte as "\xNN".
+std::string key_name(int key);
+// The name of an extended key by its scan code: "F1", "Up", ... or "scan N".
+std::string extended_key_label(int scan_code);
+
+}  // namespace zqt

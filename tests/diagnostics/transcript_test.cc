@@ -1,0 +1,91 @@
+#include "diagnostics/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include "diagnostics/logged_devices.h"
+#include "fakes/fake_platform.h"
+#include "io/serial_commands.h"
+
+namespace zqt {
+namespace {
+
+using testing::Rig;
+
+TEST(Transcript, EachEventIsOneTimedLineWrittenAtOnce) {
+  Rig rig;
+  Transcript log(rig.files, rig.clock);
+  rig.files.contents["RUN.LOG"] = "old text that must go";
+  ASSERT_TRUE(log.open("RUN.LOG"));
+  log.event("start");
+  rig.clock.now_ms = 1234;
+  int writes = rig.files.writes;
+  log.eventf("tx %s", "COM2");
+  EXPECT_EQ(rig.files.writes, writes + 1);
+  EXPECT_EQ(rig.files.contents["RUN.LOG"], "       0 start\n    1234 tx COM2\n");
+}
+
+TEST(Transcript, BytesAndKeysAreNamed) {
+  EXPECT_EQ(c_escaped(std::string("OK\r\n\t\"\\\x1b\xff", 9)), "OK\\r\\n\\t\\\"\\\\\\x1B\\xFF");
+  EXPECT_EQ(key_name('\r'), "Enter");
+  EXPECT_EQ(key_name(8), "Backspace");
+  EXPECT_EQ(key_name('a'), "\"a\"");
+  EXPECT_EQ(key_name(1), "\"\\x01\"");
+  EXPECT_EQ(extended_key_label(59), "F1");
+  EXPECT_EQ(extended_key_label(250), "scan 250");
+}
+
+// A receive on logged devices: what arrived together is one event, the end
+// says how the receive ended and what $0 holds.
+struct LoggedRig {
+  LoggedRig() {
+    log.open("RUN.LOG");
+    rig.st.transcript = &log;
+  }
+  std::string text() { return rig.files.contents["RUN.LOG"]; }
+  Rig rig;
+  Transcript log{rig.files, rig.clock};
+  LoggedKeyboard keyboard{rig.keyboard, log};
+  LoggedSerial serial{rig.serial, log};
+  Platform platform{rig.console, keyboard, rig.files, rig.clock, rig.speaker, serial};
+  Interpreter st{platform};
+};
+
+TEST(Transcript, ReceiveExchange) {
+  LoggedRig r;
+  r.st.transcript = &r.log;
+  r.rig.serial.incoming = {'O', 'K', '\r'};
+  r.st.load_script({});
+  EXPECT_TRUE(run_receive(r.st, parse_receive("V2")).proceeds());
+  EXPECT_EQ(r.text(),
+            "       0 port COM2 opened \n"
+            "       0 rx COM2 \"OK\\r\"\n"
+            "     100 receive ends: CR, $0 = \"OK\"\n"
+            "     100 port COM2 closed\n");
+}
+
+TEST(Transcript, ReceiveTimeOutAndPortFailure) {
+  LoggedRig r;
+  r.st.transcript = &r.log;
+  EXPECT_TRUE(run_receive(r.st, parse_receive("V2")).proceeds());
+  EXPECT_NE(r.text().find("   30000 receive ends: time-out, $0 = \"\"\n"), std::string::npos) << r.text();
+  r.rig.serial.present = false;
+  r.rig.keyboard.waiting_when_empty = true;  // input has ended
+  EXPECT_EQ(run_receive(r.st, parse_receive("V2K")).kind, Outcome::Kind::kInputEnded);
+  EXPECT_NE(r.text().find("port COM2 configure failed\n"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("port COM2 open failed\n"), std::string::npos) << r.text();
+}
+
+TEST(Transcript, KeysWithExtendedKeysAndTheEndOfInput) {
+  LoggedRig r;
+  r.rig.keyboard.type(std::string("a\0;\r", 4));
+  while (r.keyboard.get_key() != Keyboard::kInputEnded) {
+  }
+  EXPECT_EQ(r.text(),
+            "       0 key \"a\"\n"
+            "       0 key F1\n"
+            "       0 key Enter\n"
+            "       0 key: input ended\n");
+}
+
+}  // namespace
+}  // namespace zqt
