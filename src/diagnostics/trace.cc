@@ -36,8 +36,8 @@ void trace_line(Interpreter& st, std::size_t start) {
 }
 
 void trace_numbers(Interpreter& st, std::int32_t left, std::int32_t right, bool truth) {
-  emit(st, where(st, traced_start(st)) + "   compares " + std::to_string(left) + " with " + std::to_string(right) +
-               ": " + (truth ? "true" : "false"));
+  emit(st, where(st, traced_start(st)) + "   compares " + std::to_string(left) + " with " +
+               std::to_string(right) + ": " + (truth ? "true" : "false"));
 }
 
 void trace_texts(Interpreter& st, const char* left, const char* right, bool pattern, std::size_t stop,
