@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
     std::printf("zqt %s\n", zqt::version_text());
     return 0;
   }
+  if (options.check) {
+    // Not built yet: running the script instead would surprise.
+    std::fputs("zqt: --check is not available in this version\n", stderr);
+    return 2;
+  }
   zqt::PortSetup port;
   error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
   if (!error.empty()) {

@@ -5,6 +5,7 @@
 
 #include "diagnostics/logged_devices.h"
 #include "diagnostics/run_end.h"
+#include "diagnostics/trace.h"
 #include "diagnostics/transcript.h"
 #include "engine/console_out.h"
 #include "engine/loop.h"
@@ -118,6 +119,7 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
   Interpreter st(platform);
   st.options = options;
   st.transcript = transcript;
+  if (st.options.trace) st.line_hook = trace_line;
   const std::vector<std::string>& args = st.options.positional;
   if (args.empty()) {
     out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "diagnostics/trace.h"
 #include "engine/console_out.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
@@ -69,6 +70,8 @@ Outcome test_numbers(Interpreter& st, const ConditionCode& code, CodeView view, 
     return Outcome::abort(format("Invalid command - %s - Aborting\r\n", st.line()));
   }
   truth = compare_numbers(code.op, *left, *right);
+  if (tracing(st)) [[unlikely]]
+    trace_numbers(st, *left, *right, truth);
   return Outcome::next();
 }
 
@@ -91,11 +94,15 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
       return Outcome::abort(format("Invalid branch command - %s - Aborting\r\n", st.line()));
     }
     truth = match == PatternMatch::kMatch;
+    if (tracing(st)) [[unlikely]]
+      trace_texts(st, left, right, true, stop, truth);
     return Outcome::next();
   }
   // strcmp orders by unsigned bytes, and a beginning before the longer text.
   int order = std::strcmp(left, right);
   truth = compare_numbers(code.op, order, 0);
+  if (tracing(st)) [[unlikely]]
+    trace_texts(st, left, right, false, 0, truth);
   return Outcome::next();
 }
 

@@ -25,7 +25,8 @@ A case is a directory holding:
                        "send TEXT" (send it to the program), TEXT with escapes
 
 Every case runs twice: as it is, and again with --status --trace --log FILE
-before its options, which must not change standard output or any file.
+before its options (only --status when the case has a log of its own), which
+must not change standard output or any file.
 
 Files ending in .esc hold bytes written with C escapes (\\r \\n \\x1b \\\\ \\0);
 their own line ends are ignored, so long outputs can be wrapped.
@@ -211,9 +212,10 @@ def main():
     # files alone.
     with tempfile.TemporaryDirectory() as log_dir:
         log = os.path.join(log_dir, "run.log")
-        extra = ["--status", "--trace"]
+        # A case's own log is compared: --trace would add to it.
+        extra = ["--status"]
         if "--log" not in (read_lines(case, "options") or []):
-            extra += ["--log", log]
+            extra += ["--trace", "--log", log]
         run_once(binary, case, extra, failures, "with %s: " % " ".join(extra[:3]))
         if "--log" in extra and not os.path.exists(log):
             failures.append("with --log: no log was written")

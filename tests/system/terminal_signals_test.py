@@ -10,6 +10,7 @@ import os
 import shlex
 import shutil
 import signal
+import subprocess
 import sys
 import unittest
 
@@ -50,12 +51,16 @@ class TerminalSignals(PaneTestCase):
                 self.assertEqual(self.restored(), str(128 + sig))
 
     def test_fatal_signals_restore_the_terminal_first(self):
+        # The sanitizer runtime's own SIGSEGV handler, which ours passes the
+        # signal on to, reports it and exits with 1.
+        sanitized = b"asan" in subprocess.run(["ldd", BINARY], capture_output=True).stdout.lower()
         for sig in (signal.SIGABRT, signal.SIGSEGV):
             with self.subTest(signal=sig.name):
                 self.start('P"waiting"\r\nA\r\nE\r\n', self.exec_zqt())
                 wait_for(lambda: self.screen_has("waiting"), "the key wait")
                 os.kill(self.zqt_pid(), sig)
-                self.assertEqual(self.restored(), str(128 + sig))
+                expected = "1" if sanitized and sig == signal.SIGSEGV else str(128 + sig)
+                self.assertEqual(self.restored(), expected)
 
     def test_a_reader_that_goes_away_ends_the_run_with_the_terminal_restored(self):
         self.start('.L1\r\nP"0123456789"\r\nG.L1\r\n', "%s T.ZQT | head -c 100 > head.txt" % shlex.quote(BINARY),
