@@ -127,6 +127,9 @@ constexpr bool compare(CompareOp op, std::int32_t l, std::int32_t r) {
 
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
+  // A trace shows the comparison: the general runner reports it.
+  if (st.line_hook != nullptr) [[unlikely]]
+    return run_branch_line(st, line);
   const SimpleNumbers& s = line.parts.simple;
   if (!compare(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)))
     return following(st, line);
