@@ -129,8 +129,8 @@ class NetSerial final : public Serial {
   bool connect_failed_ = false;  // this command's configure could not connect
   bool told_raw_line_ = false;
   bool setting_up_ = false;  // a session is being set up: losses are kept, not told
-  int lost_err_ = 0;  // why the connection went while a session was set up
-  LineSettings wanted_;  // what the last configure asked for
+  int lost_err_ = 0;         // why the connection went while a session was set up
+  LineSettings wanted_;      // what the last configure asked for
   bool line_sent_ = false;
   bool line_ok_ = false;
   LineSettings line_sent_settings_;
