@@ -143,6 +143,7 @@ class NetSerial final : public Serial {
   std::string out_;    // a transmit with its IACs doubled
   std::string reply_;  // negotiation answers waiting to go out
   std::int64_t last_write_ms_ = 0;
+  bool sent_on_connection_ = false;  // a transmit has gone out on this connection
 };
 
 bool NetSerial::connect_now() {
@@ -197,6 +198,7 @@ bool NetSerial::connect_now() {
     return false;
   }
   codec_ = TelnetCodec{};
+  sent_on_connection_ = false;
   line_sent_ = false;
   if (telnet_) {
     std::string opening = codec_.opening();
@@ -227,16 +229,35 @@ void NetSerial::finish() {
        left = last_write_ms_ + kSettleMs - monotonic_ms()) {
     (void)::poll(nullptr, 0, static_cast<int>(left));
   }
-  (void)::shutdown(fd_, SHUT_WR);
+  // A far end that resets the connection did not take all that was sent on
+  // it (ser2net does so on a connection it refused with a line of text):
+  // the last transmit may be lost, and that is told.
+  bool reset = ::shutdown(fd_, SHUT_WR) != 0 && errno == ENOTCONN;
+  std::string said;  // what the far end sent meanwhile, for the notice
   const std::int64_t deadline = monotonic_ms() + kCloseTimeoutMs;
   for (;;) {
     std::int64_t left = deadline - monotonic_ms();
     if (left <= 0) break;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) == 0) break;
-    char scratch[512];
+    unsigned char scratch[512];
     ssize_t n = ::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n > 0 && said.size() < kRefusalTextLimit) {
+      std::string reply;  // the session ends: nothing is answered any more
+      if (telnet_) {
+        codec_.decode(scratch, static_cast<std::size_t>(n), said, reply);
+      } else {
+        said.append(reinterpret_cast<const char*>(scratch), static_cast<std::size_t>(n));
+      }
+    }
+    if (n < 0 && (errno == ECONNRESET || errno == EPIPE)) reset = true;
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+  }
+  if (reset && sent_on_connection_) {
+    std::string what = "the far end reset the connection: the last transmit may not have reached the device";
+    const std::string line = first_line_of(said);
+    if (!line.empty()) what += ": \"" + line + "\"";
+    tell(what.c_str());
   }
   drop();
 }
@@ -450,6 +471,7 @@ void NetSerial::write(const char* bytes, std::size_t count) {
   int err = 0;
   bool sent = send_bounded(data, left, monotonic_ms() + kWriteTimeoutMs, err);
   last_write_ms_ = monotonic_ms();
+  sent_on_connection_ = true;
   if (!sent) {
     lost("connection lost while sending", err);
     return;

@@ -197,6 +197,28 @@ class FarEndTest(unittest.TestCase):
                                        "no-such-host.invalid: "), err)
         self.assertLess(seconds, 20)
 
+    # A raw TCP far end that refuses the connection with a line and closes
+    # it resets it when the transmit arrives: the transmit is lost, and told.
+    def test_raw_far_end_that_resets_is_told_the_transmit_may_be_lost(self):
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        listener.settimeout(30)
+
+        def refuse():
+            with listener:
+                conn, _ = listener.accept()
+                with conn:
+                    conn.sendall(b"Port already in use\r\n")
+        refuser = threading.Thread(target=refuse, daemon=True)
+        refuser.start()
+        spec = "tcp:127.0.0.1:%d" % listener.getsockname()[1]
+        out, err, _ = self.run_zqt(None, spec=spec)
+        refuser.join(10)
+        self.assertEqual(out, HEADER)
+        self.assertEqual(err, "zqt: COM2 (%s): the far end reset the connection: the last transmit may not have "
+                              'reached the device: "Port already in use"\n' % spec)
+
     def test_options_zqt_does_not_use_are_refused(self):
         far_end = FarEnd(agree, greeting=bytes([IAC, WILL, ECHO, IAC, DO, 24, IAC, DO, COM_PORT]))
         out, err, _ = self.run_zqt(far_end)
