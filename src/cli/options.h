@@ -19,7 +19,7 @@ struct Options {
   bool trace = false;               // --trace: each executed line and what it did
   bool crlf = false;                // --crlf: a reply line ends at CR or LF
   std::string log_path;             // --log FILE: transcript of the run; empty: none
-  std::string port;                 // --port COM2=SPEC: the SPEC; empty: ZQT_COM2 or the default
+  std::string port;                 // --port COM2=SPEC: its SPEC text; empty: ZQT_COM2 or the default
   std::string line;                 // --line SPEED,FORMAT,FLOW; empty: 9600,8N1,xonxoff
   std::uint32_t rx_timeout_s = 30;  // --rx-timeout SECONDS: a receive's time-out
 

@@ -16,6 +16,7 @@
 
 #include "platform/line_option.h"
 #include "platform/port_notices.h"
+#include "platform/stop_request.h"
 #include "platform/telnet_codec.h"
 
 namespace zqt {
@@ -30,6 +31,15 @@ constexpr int kWriteTimeoutMs = 210;
 // far end has 1 s to close its side.
 constexpr int kSettleMs = 500;
 constexpr int kCloseTimeoutMs = 1000;
+// A far end that closes a new RFC 2217 connection before it has answered the
+// line settings did not take it on (ser2net does so, after a line of text,
+// while the device is still held by a connection that is closing). It is
+// asked again after a pause that grows from 50 ms to 400 ms, for 5 s in all.
+constexpr int kRefusedRetryMs = 5000;
+constexpr int kFirstRetryPauseMs = 50;
+constexpr int kLongestRetryPauseMs = 400;
+// What of the text a refusing far end sends goes into the notice.
+constexpr std::size_t kRefusalTextLimit = 120;
 // Received bytes no receive has taken yet; beyond this the far end is held
 // back by TCP itself.
 constexpr std::size_t kInputLimit = 65536;
@@ -38,6 +48,20 @@ std::int64_t monotonic_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The first line of `text`, printable, at most kRefusalTextLimit characters.
+std::string first_line_of(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (line.empty()) continue;
+      break;
+    }
+    if (line.size() == kRefusalTextLimit) break;
+    line += c >= ' ' && c <= '~' ? c : '?';
+  }
+  return line;
 }
 
 bool same_settings(const LineSettings& a, const LineSettings& b) {
@@ -53,7 +77,8 @@ class NetSerial final : public Serial {
         line_given_(line != nullptr),
         line_(line != nullptr ? *line : LineSettings{}),
         notices_(&console),
-        where_((telnet_ ? "rfc2217:" : "tcp:") + network_address_text(spec)) {
+        where_((telnet_ ? "rfc2217:" : "tcp:") + network_address_text(spec)),
+        wanted_(line_) {
     in_.reserve(kInputLimit);
   }
   ~NetSerial() override { finish(); }
@@ -73,7 +98,12 @@ class NetSerial final : public Serial {
   void tell(const char* what, int err = 0) { notices_.tell(port_, where_.c_str(), what, err); }
   void name_port(const char* port) { std::snprintf(port_, sizeof port_, "%s", port); }
   bool connect_now();
-  // Tells why the connection ended and closes it.
+  // Makes the connection and, over RFC 2217, sets the line; a far end that
+  // closes the connection before it answered the settings is asked again
+  // for a while. False (and told) when no session could be set up.
+  bool connect_session(const LineSettings& wanted);
+  // Tells why the connection ended and closes it (while a session is being
+  // set up, only keeps the reason).
   void lost(const char* what, int err);
   void drop();
   // Ends the connection at the end of the run: the far end gets to take
@@ -98,6 +128,9 @@ class NetSerial final : public Serial {
   int fd_ = -1;
   bool connect_failed_ = false;  // this command's configure could not connect
   bool told_raw_line_ = false;
+  bool setting_up_ = false;  // a session is being set up: losses are kept, not told
+  int lost_err_ = 0;         // why the connection went while a session was set up
+  LineSettings wanted_;      // what the last configure asked for
   bool line_sent_ = false;
   bool line_ok_ = false;
   LineSettings line_sent_settings_;
@@ -212,8 +245,42 @@ void NetSerial::finish() {
 }
 
 void NetSerial::lost(const char* what, int err) {
-  tell(what, err);
+  if (setting_up_) {
+    lost_err_ = err;
+  } else {
+    tell(what, err);
+  }
   drop();
+}
+
+bool NetSerial::connect_session(const LineSettings& wanted) {
+  const std::int64_t give_up = monotonic_ms() + kRefusedRetryMs;
+  int pause = kFirstRetryPauseMs;
+  for (;;) {
+    if (!connect_now()) return false;
+    if (!telnet_) return true;
+    // What arrives before the settings are answered is kept as device data
+    // (a banner, a greeting) unless the far end then closes the connection:
+    // then it is the far end's reason.
+    in_.erase(0, in_pos_);
+    in_pos_ = 0;
+    const std::size_t mark = in_.size();
+    setting_up_ = true;
+    lost_err_ = 0;
+    (void)settle_line(wanted);
+    setting_up_ = false;
+    if (fd_ >= 0) return true;  // the settings were answered, or told why not
+    const std::string reason = first_line_of(in_.substr(mark));
+    in_.resize(mark);
+    if (monotonic_ms() + pause > give_up || stop_requested() != 0) {
+      std::string what = "the far end closed the connection before it answered the line settings";
+      if (!reason.empty()) what += ": \"" + reason + "\"";
+      tell(what.c_str(), reason.empty() ? lost_err_ : 0);
+      return false;
+    }
+    (void)::poll(nullptr, 0, pause);
+    pause = std::min(pause * 2, kLongestRetryPauseMs);
+  }
 }
 
 bool NetSerial::pump() {
@@ -328,8 +395,9 @@ int NetSerial::configure(const char* port, std::uint32_t bitrate, char parity, s
                          std::uint16_t stop_bits) {
   name_port(port);
   connect_failed_ = false;
+  wanted_ = line_given_ ? line_ : LineSettings{bitrate, parity, data_bits, stop_bits};
   (void)pump();  // notices a connection the far end has dropped
-  if (fd_ < 0 && !connect_now()) {
+  if (fd_ < 0 && !connect_session(wanted_)) {
     connect_failed_ = true;
     return 1;
   }
@@ -340,9 +408,8 @@ int NetSerial::configure(const char* port, std::uint32_t bitrate, char parity, s
     }
     return 0;
   }
-  const LineSettings wanted = line_given_ ? line_ : LineSettings{bitrate, parity, data_bits, stop_bits};
-  if (line_sent_ && same_settings(wanted, line_sent_settings_)) return line_ok_ ? 0 : 1;
-  return settle_line(wanted) ? 0 : 1;
+  if (line_sent_ && same_settings(wanted_, line_sent_settings_)) return line_ok_ ? 0 : 1;
+  return settle_line(wanted_) ? 0 : 1;
 }
 
 bool NetSerial::open(const char* port) {
@@ -354,7 +421,9 @@ bool NetSerial::open(const char* port) {
     connect_failed_ = false;
     return false;
   }
-  return connect_now();
+  // Made again with the line set, so no data goes out before the far end
+  // has taken the session on.
+  return connect_session(wanted_);
 }
 
 int NetSerial::receive_count() {

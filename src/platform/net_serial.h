@@ -8,6 +8,9 @@
 // receive. A connection the far end drops reads as a silent port; the next
 // command makes it again, and fails as a port that cannot be opened when
 // that does not work. Failures are told naming the host and TCP port.
+// Over RFC 2217 no data goes out before the far end has answered the line
+// settings; a far end that closes a new connection before that is asked
+// again for a few seconds (a terminal server whose device is still held).
 #pragma once
 
 #include <memory>

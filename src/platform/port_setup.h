@@ -21,7 +21,7 @@ struct PortSetup {
   SimScript sim;  // the rules of a sim: port
 };
 
-// `port_option` is the SPEC of --port (empty: not given), `env_spec` the
+// `port_option` is what --port gives after "COM2=" (empty: not given), `env_spec` the
 // value of ZQT_COM2 (nullptr: unset), `line_option` the text of --line
 // (empty: not given). A sim: port's rule file is read and checked here.
 // Returns an empty text on success, otherwise what is wrong.

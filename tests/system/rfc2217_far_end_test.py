@@ -21,17 +21,23 @@ BINARY = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 HEADER = b"SCRIPT.ZQT\r\nCompiling - First Pass \r\n0 line lables\r\nCompiling - Second Pass \r\n"
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 COM_PORT, ECHO = 44, 1
+# What ser2net sends on a connection it does not take on (its device is still
+# held by a connection that is closing) before it closes it: its telnet
+# opening, a line of text.
+REFUSAL = bytes([IAC, WILL, 3, IAC, DO, 3, IAC, WILL, 1, IAC, DONT, 1, IAC, DO, 0, IAC, WILL, 0, IAC, DO, COM_PORT]) \
+    + b"Port's device already in use\r\n"
 
 
 class FarEnd(threading.Thread):
     """Accepts one connection and answers what it receives with `answer`:
     answer(kind, value) -> bytes, where kind is (verb, option) for a
     negotiation or "sb" for a COM-PORT-OPTION subnegotiation (value: its
-    bytes after the option). Collects the data bytes and the commands."""
+    bytes after the option). Collects the data bytes and the commands.
+    The first `refusals` connections get REFUSAL and are closed at once."""
 
-    def __init__(self, answer, greeting=b""):
+    def __init__(self, answer, greeting=b"", refusals=0):
         super().__init__(daemon=True)
-        self.answer, self.greeting = answer, greeting
+        self.answer, self.greeting, self.refusals, self.refused = answer, greeting, refusals, 0
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
@@ -42,7 +48,16 @@ class FarEnd(threading.Thread):
     def run(self):
         self.listener.settimeout(30)
         with self.listener:
-            conn, _ = self.listener.accept()
+            try:
+                while self.refused < self.refusals:
+                    conn, _ = self.listener.accept()
+                    with conn:
+                        conn.sendall(REFUSAL)
+                    self.refused += 1
+                    self.listener.settimeout(5)  # zqt asks again within 0.5 s, or has given up
+                conn, _ = self.listener.accept()
+            except socket.timeout:
+                return
         conn.settimeout(30)
         with conn:
             conn.sendall(self.greeting)
@@ -151,6 +166,25 @@ class FarEndTest(unittest.TestCase):
         self.assertLess(seconds, 20)
         self.assertEqual(far_end.data, b"ABC")
 
+    # A far end that closes new connections before it answers the line
+    # settings is asked again: the data goes once, on the session it took.
+    def test_far_end_that_refuses_at_first_is_asked_again(self):
+        far_end = FarEnd(agree, refusals=3)
+        out, err, _ = self.run_zqt(far_end, script=b'XM,"A"\r\nXM,"B"\r\nE\r\n')
+        self.assertEqual((out, err), (HEADER, ""))
+        self.assertEqual(far_end.refused, 3)
+        self.assertEqual(far_end.data, b"AB")
+
+    def test_far_end_that_keeps_refusing_is_told_with_its_reason(self):
+        far_end = FarEnd(agree, refusals=1000)
+        out, err, seconds = self.run_zqt(far_end)
+        self.assertEqual(out, HEADER + b"Error Communicating - Aborting")
+        told = self.where(far_end) + 'the far end closed the connection before it answered the line settings: ' \
+                                     '"Port\'s device already in use"'
+        self.assertEqual(err.splitlines()[0], told)
+        self.assertGreater(far_end.refused, 2)
+        self.assertLess(seconds, 20)
+
     def test_options_zqt_does_not_use_are_refused(self):
         far_end = FarEnd(agree, greeting=bytes([IAC, WILL, ECHO, IAC, DO, 24, IAC, DO, COM_PORT]))
         out, err, _ = self.run_zqt(far_end)
@@ -163,4 +197,4 @@ if __name__ == "__main__":
     if not BINARY:
         print("usage: rfc2217_far_end_test.py ZQT-BINARY")
         sys.exit(1)
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])

@@ -157,9 +157,7 @@ class Ser2netTest(unittest.TestCase):
     # A reply that comes while no command waits is not lost: the connection
     # stays for the whole run.
     def test_reply_between_commands_waits_for_the_next_receive(self):
-        # The rfc2217 variant loses its first transmit after the tcp variant
-        # on the same ser2net; it is under investigation and left out here.
-        for kind in ("tcp",):
+        for kind in ("tcp", "rfc2217"):
             with self.subTest(kind):
                 script = b'XM,"A"\r\nV2\r\nP$0\r\nXM,"B"\r\nD$0 = ""\r\nV2\r\nP$0\r\nE\r\n'
                 zqt = self.start_zqt(script, "--port", self.spec(kind))
@@ -250,4 +248,4 @@ if __name__ == "__main__":
         # .ci/run installs them; elsewhere the test is reported as skipped.
         print("SKIP: not installed: " + " ".join(missing))
         sys.exit(77)
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])
