@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "diagnostics/static_check.h"
 #include "engine/startup.h"
 #include "platform/key_diagnostic.h"
 #include "platform/posix_platform.h"
@@ -28,9 +29,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.check) {
-    // Not built yet: running the script instead would surprise.
-    std::fputs("zqt: --check is not available in this version\n", stderr);
-    return 2;
+    // Runs nothing: no terminal mode, no port.
+    zqt::PosixConsole console;
+    zqt::PosixFiles files;
+    zqt::PosixClock clock;
+    return zqt::run_check(files, console, clock, options);
   }
   zqt::PortSetup port;
   error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);

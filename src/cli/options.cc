@@ -58,7 +58,7 @@ const std::vector<OptionDoc>& option_docs() {
   static const std::vector<OptionDoc> docs = {
       {"help", nullptr, "print this help and exit"},
       {"version", nullptr, "print the version and exit"},
-      {"check", nullptr, "check SCRIPT without running it (not available in this version: exits 2)"},
+      {"check", nullptr, "report the faults of SCRIPT without running it; exit 1 when one is an error"},
       {"status", nullptr, "exit with a status that tells how the run ended (see EXIT STATUS)"},
       {"log", "FILE", "write a transcript of the run (port bytes, keys, records, errors) to FILE"},
       {"trace", nullptr, "show each executed line and what it did (on the log, or on standard error)"},

@@ -123,10 +123,18 @@ ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
   return ran_past_end(st) ? ExitStatus::kEnded : ExitStatus::kScriptError;
 }
 
+std::string diagnostic_line(std::string_view script, std::size_t line, std::string_view kind,
+                            std::string_view text) {
+  std::string formatted(script);
+  formatted += ':' + std::to_string(line) + ": ";
+  formatted += kind;
+  formatted += ": ";
+  formatted += text;
+  return formatted;
+}
+
 void report_line(Interpreter& st, std::size_t line_start, const char* kind, std::string_view text) {
-  std::string line(script_name(st));
-  line += ':' + std::to_string(line_number(st, line_start)) + ": " + kind + ": ";
-  line += text;
+  std::string line = diagnostic_line(script_name(st), line_number(st, line_start), kind, text);
   st.platform.console.diagnostic(line.c_str());
   if (st.transcript != nullptr) st.transcript->event(line);
 }

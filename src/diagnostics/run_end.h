@@ -32,6 +32,11 @@ bool ran_past_end(const Interpreter& st);
 // a run that the loop ended with `outcome`: nothing for a plain end.
 void report_run_end(Interpreter& st, const Outcome& outcome);
 
+// One diagnostic line "SCRIPT:LINE: KIND: TEXT" (without a line end); the
+// run and the static check write the same form.
+std::string diagnostic_line(std::string_view script, std::size_t line, std::string_view kind,
+                            std::string_view text);
+
 // Writes one diagnostic line "SCRIPT:LINE: KIND: TEXT" about the line that
 // starts at `line_start`, on standard error and in the transcript.
 void report_line(Interpreter& st, std::size_t line_start, const char* kind, std::string_view text);

@@ -13,7 +13,7 @@
 //     the label target (nullptr: not in the table);
 //   - for "P": `parts.print`; for "W": `parts.wait_ms`;
 //   - the operand programs in `code` (see values/operand_code.h): a node of
-//     kind kNone or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
+//     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
 //     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
 //     malformed whatever the registers hold.
 // Lines of kind kGeneral are run by the command's handler from their text.

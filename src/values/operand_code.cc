@@ -274,7 +274,10 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
     p += 2;
   } else if (*p == '"') {
     const char* close = std::strchr(p + 1, '"');
-    if (close == nullptr) return;
+    if (close == nullptr) {
+      node.kind = Kind::kQuoteUnclosed;
+      return;
+    }
     std::size_t n = static_cast<std::size_t>(close - p - 1);
     if (n > kTextCapacity - text_length_) return;
     node.kind = Kind::kStrLiteral;

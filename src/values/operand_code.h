@@ -44,6 +44,7 @@ struct OperandNode {
     kField,          // a record field: `index` is the file, `record` its number when `has_record`
     kFieldUnclosed,  // "(" without ")": the message shows `text`, `length`
     kNone,           // no value
+    kQuoteUnclosed,  // a quoted text without its closing quote: no value
   };
   enum class Tail : std::uint8_t {
     kEnd,      // the value itself

@@ -14,7 +14,8 @@ A case is a directory holding:
   options              options, one per line, given before the script name
   expected_stderr | expected_stderr.esc   the exact bytes expected on standard error
   expected_status      the exit status of a run given --status (a run without
-                       it must always exit 0)
+                       it must always exit 0); with --check among the options,
+                       the status of every run
   masked               names of expected files (and "stderr"), one per line, whose
                        lines start with a time in milliseconds: the times are
                        not compared
@@ -169,7 +170,9 @@ def run_once(binary, case, extra_options, failures, label):
             failures.append("the case has no expected output")
         elif proc.stdout != expected:
             failures.append(label + "stdout differs\n  expected: %s\n  actual:   %s" % (show(expected), show(proc.stdout)))
-        if "--status" in command:
+        # --check runs nothing: its status says what it found, with or
+        # without --status.
+        if "--status" in command or "--check" in command:
             status = read_lines(case, "expected_status")
             if status is not None and proc.returncode != int(status[0]):
                 failures.append(label + "exit status %d, not %s; stderr: %s"
