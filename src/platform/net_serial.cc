@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host_lookup.h"
 #include "platform/line_option.h"
 #include "platform/port_notices.h"
 #include "platform/stop_request.h"
@@ -22,8 +23,10 @@
 namespace zqt {
 namespace {
 
-// A connection is given 3 s to be made, the far end 3 s to answer the line
+// A host name is given 3 s to be looked up (an address needs no lookup),
+// a connection 3 s to be made, the far end 3 s to answer the line
 // settings, and a write 0.21 s to go out, as on a device.
+constexpr int kLookupTimeoutMs = 3000;
 constexpr int kConnectTimeoutMs = 3000;
 constexpr int kAnswerTimeoutMs = 3000;
 constexpr int kWriteTimeoutMs = 210;
@@ -143,21 +146,16 @@ class NetSerial final : public Serial {
 };
 
 bool NetSerial::connect_now() {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* list = nullptr;
-  const std::string service = std::to_string(spec_.tcp_port);
   char what[512];
-  int rc = ::getaddrinfo(spec_.host.c_str(), service.c_str(), &hints, &list);
-  if (rc != 0) {
-    std::snprintf(what, sizeof what, "cannot find host %s: %s", spec_.host.c_str(), ::gai_strerror(rc));
+  std::string error;
+  const HostAddresses found = find_host(spec_.host, spec_.tcp_port, kLookupTimeoutMs, error);
+  if (found.list() == nullptr) {
+    std::snprintf(what, sizeof what, "cannot find host %s: %s", spec_.host.c_str(), error.c_str());
     tell(what);
     return false;
   }
   int err = 0;
-  for (addrinfo* a = list; a != nullptr && fd_ < 0; a = a->ai_next) {
+  for (const addrinfo* a = found.list(); a != nullptr && fd_ < 0; a = a->ai_next) {
     int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) {
       err = errno;
@@ -192,7 +190,6 @@ bool NetSerial::connect_now() {
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     fd_ = fd;
   }
-  ::freeaddrinfo(list);
   if (fd_ < 0) {
     std::snprintf(what, sizeof what, "cannot connect to %s port %u", spec_.host.c_str(),
                   static_cast<unsigned>(spec_.tcp_port));

@@ -112,7 +112,7 @@ def agree(kind, value):
 
 
 class FarEndTest(unittest.TestCase):
-    def run_zqt(self, far_end, *options, script=b'XM,"ABC"\r\nE\r\n'):
+    def run_zqt(self, far_end, *options, script=b'XM,"ABC"\r\nE\r\n', spec=None):
         run_dir = tempfile.mkdtemp(prefix="zqt-rfc2217-")
         self.addCleanup(shutil.rmtree, run_dir, True)
         with open(os.path.join(run_dir, "SCRIPT.ZQT"), "wb") as f:
@@ -120,10 +120,12 @@ class FarEndTest(unittest.TestCase):
         env = dict(os.environ)
         env.pop("ZQT_COM2", None)
         started = time.monotonic()
-        proc = subprocess.run([BINARY, "--port", "COM2=rfc2217:127.0.0.1:%d" % far_end.port] + list(options)
+        spec = spec or "rfc2217:127.0.0.1:%d" % far_end.port
+        proc = subprocess.run([BINARY, "--port", "COM2=" + spec] + list(options)
                               + ["SCRIPT.ZQT"], cwd=run_dir, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=60)
-        far_end.join(10)
+        if far_end:
+            far_end.join(10)
         return proc.stdout, proc.stderr.decode(errors="replace"), time.monotonic() - started
 
     def where(self, far_end):
@@ -183,6 +185,16 @@ class FarEndTest(unittest.TestCase):
                                      '"Port\'s device already in use"'
         self.assertEqual(err.splitlines()[0], told)
         self.assertGreater(far_end.refused, 2)
+        self.assertLess(seconds, 20)
+
+    # A host name that cannot be looked up is told with the reason (the name
+    # service's, or that it did not answer within 3 s), and the command fails
+    # as a port that cannot be opened does.
+    def test_host_that_cannot_be_found_is_told(self):
+        out, err, seconds = self.run_zqt(None, spec="rfc2217:no-such-host.invalid:7001")
+        self.assertEqual(out, HEADER + b"Error Communicating - Aborting")
+        self.assertTrue(err.startswith("zqt: COM2 (rfc2217:no-such-host.invalid:7001): cannot find host "
+                                       "no-such-host.invalid: "), err)
         self.assertLess(seconds, 20)
 
     def test_options_zqt_does_not_use_are_refused(self):
