@@ -60,6 +60,15 @@ struct SimpleNumbers {
   NumberTerm right;
 };
 
+// A simple branch's comparison as a define fused with it keeps it: bit 0,
+// 1 or 2 of `truth` says whether the branch is taken when the left term is
+// less than, equal to or greater than the right one.
+struct FusedTest {
+  NumberTerm left;
+  NumberTerm right;
+  std::uint8_t truth = 0;
+};
+
 // The parsed parts; which one is meaningful follows from `kind`.
 struct LineParts {
   AssignmentCode assign;
@@ -68,6 +77,7 @@ struct LineParts {
   PrintCode print;
   std::uint32_t wait_ms = 0;
   SimpleNumbers simple;  // when the runner is one of the simple ones
+  FusedTest test;        // a simple define fused with the branch after it
 };
 
 struct DecodedLine {
@@ -76,13 +86,16 @@ struct DecodedLine {
   using Run = DecodedLine* (*)(Interpreter& st, DecodedLine& line);
 
   Run run = nullptr;
-  DecodedLine* next = nullptr;    // the next line that does something; filled when first needed
-  DecodedLine* target = nullptr;  // a branch's target line; filled when first taken
-  std::size_t start = 0;          // first byte of the line in the script image
-  std::size_t end = 0;            // first byte of the line after it
+  DecodedLine* next = nullptr;  // the next line that does something; filled when first needed
+  // A branch's target line, or that of the branch a define is fused with;
+  // filled when first taken.
+  DecodedLine* target = nullptr;
+  std::size_t start = 0;  // first byte of the line in the script image
+  std::size_t end = 0;    // first byte of the line after it
   LineKind kind = LineKind::kGeneral;
   char command = '\0';
   bool too_long = false;
+  bool simple = false;  // `parts.simple` describes the line (see choose_runner)
   LineParts parts;
   CodeView code;  // the operand programs
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "diagnostics/trace.h"
 #include "engine/loop.h"
 
 namespace zqt {
@@ -12,10 +13,16 @@ DecodedLine* stop(Interpreter& st, Outcome outcome) {
   return nullptr;
 }
 
+// Out of line, so that the runners that link lines need no stack frame.
+[[gnu::noinline]] DecodedLine* link_next(Interpreter& st, DecodedLine& line) {
+  line.next = st.decoded.at(line.end);
+  return line.next;
+}
+
 // The line after `line` in the file, passing lines that do nothing.
 DecodedLine* following(Interpreter& st, DecodedLine& line) {
   if (line.next == nullptr) [[unlikely]]
-    line.next = st.decoded.at(line.end);
+    return link_next(st, line);
   return line.next;
 }
 
@@ -28,13 +35,14 @@ DecodedLine* at_read_position(Interpreter& st, DecodedLine& line) {
 DecodedLine* run_nothing(Interpreter& st, DecodedLine& line) { return following(st, line); }
 
 // Through the handler, on the line's text: the line's outcome, directives
-// and the single-step switch are exactly those of a step.
+// and the single-step switch are exactly those of a step. A record write
+// that failed hands the loop the run's end (see run_ends).
 DecodedLine* run_general(Interpreter& st, DecodedLine& line) {
   st.line_pos = line.start;
   Outcome outcome = step(st);
   if (st.exit_now) return stop(st, Outcome::end());
   if (!outcome.proceeds()) return stop(st, std::move(outcome));
-  if (st.single_step) return stop(st, Outcome::next());
+  if (st.single_step || st.record_write_failed) return stop(st, Outcome::next());
   return at_read_position(st, line);
 }
 
@@ -46,6 +54,9 @@ DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
   Outcome outcome = Run(st, line.parts.assign, line.code);
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
+  // A define into a record field may have failed to write it.
+  if (st.record_write_failed) [[unlikely]]
+    return stop(st, Outcome::next());
   return following(st, line);
 }
 
@@ -71,6 +82,27 @@ DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
   return at_read_position(st, line);
 }
 
+// The runners of a traced run: each runs the line as above, then says what
+// it stored or where it went.
+template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
+DecodedLine* run_assignment_traced(Interpreter& st, DecodedLine& line) {
+  DecodedLine* next = run_assignment<Run>(st, line);
+  if (next != nullptr) trace_assignment(st, line.parts.assign, line.code);
+  return next;
+}
+
+DecodedLine* run_branch_traced(Interpreter& st, DecodedLine& line) {
+  DecodedLine* next = run_branch_line(st, line);
+  if (next != nullptr && st.line_pos != line.end) trace_jump(st, st.line_pos);
+  return next;
+}
+
+DecodedLine* run_return_traced(Interpreter& st, DecodedLine& line) {
+  DecodedLine* next = run_return_line(st, line);
+  if (next != nullptr && st.line_pos != line.end) trace_return(st, st.line_pos);
+  return next;
+}
+
 DecodedLine* run_print_line(Interpreter& st, DecodedLine& line) {
   st.current = &line;  // the text its messages show
   Outcome outcome = run_print(st, line.parts.print, line.code);
@@ -92,17 +124,8 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
 
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-// One runner per shape: the operator and where each term comes from are
-// known when the line is decoded, so running it tests none of them.
-template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
-DecodedLine* run_simple_define(Interpreter& st, DecodedLine& line) {
-  const SimpleNumbers& s = line.parts.simple;
-  std::int64_t left = term<kLeftRegister>(st, s.left);
-  std::int32_t value = static_cast<std::int32_t>(left);
-  if constexpr (kOp == SimpleNumbers::Op::kAdd) value = wrap(left + term<kRightRegister>(st, s.right));
-  if constexpr (kOp == SimpleNumbers::Op::kSubtract) value = wrap(left - term<kRightRegister>(st, s.right));
-  st.regs.num[s.target] = value;
-  return following(st, line);
+std::int32_t term(const Interpreter& st, const NumberTerm& t) {
+  return t.is_register ? st.regs.num[static_cast<std::size_t>(t.value)] : t.value;
 }
 
 constexpr bool compare(CompareOp op, std::int32_t l, std::int32_t r) {
@@ -125,17 +148,113 @@ constexpr bool compare(CompareOp op, std::int32_t l, std::int32_t r) {
   return false;
 }
 
+[[gnu::noinline]] DecodedLine* link_target(Interpreter& st, DecodedLine& line) {
+  line.target = st.decoded.at(*line.parts.branch.target);
+  return line.target;
+}
+
+// Where a simple branch goes once its comparison is known.
+DecodedLine* branch_to(Interpreter& st, DecodedLine& line, bool taken) {
+  if (!taken) return following(st, line);
+  if (line.target == nullptr) [[unlikely]]
+    return link_target(st, line);
+  return line.target;
+}
+
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
   // A trace shows the comparison: the general runner reports it.
   if (st.line_hook != nullptr) [[unlikely]]
     return run_branch_line(st, line);
   const SimpleNumbers& s = line.parts.simple;
-  if (!compare(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)))
-    return following(st, line);
-  if (line.target == nullptr) [[unlikely]]
-    line.target = st.decoded.at(*line.parts.branch.target);
+  return branch_to(st, line,
+                   compare(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)));
+}
+
+bool is_simple_branch(const DecodedLine& line) { return line.simple && line.kind == LineKind::kBranch; }
+
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+void set_simple(Interpreter& st, const SimpleNumbers& s) {
+  std::int64_t left = term<kLeftRegister>(st, s.left);
+  std::int32_t value = static_cast<std::int32_t>(left);
+  if constexpr (kOp == SimpleNumbers::Op::kAdd) value = wrap(left + term<kRightRegister>(st, s.right));
+  if constexpr (kOp == SimpleNumbers::Op::kSubtract) value = wrap(left - term<kRightRegister>(st, s.right));
+  st.regs.num[s.target] = value;
+}
+
+std::uint8_t truth_bits(CompareOp op) {
+  std::uint8_t bits = 0;
+  for (int order = 0; order < 3; ++order) {
+    if (compare(op, order - 1, 0)) bits = static_cast<std::uint8_t>(bits | 1 << order);
+  }
+  return bits;
+}
+
+bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
+  int order = (left > right) - (left < right) + 1;  // 0 less, 1 equal, 2 greater
+  return (test.truth >> order & 1) != 0;
+}
+
+[[gnu::noinline]] DecodedLine* fused_target(Interpreter& st, DecodedLine& line) {
+  line.target = branch_to(st, *line.next, true);
   return line.target;
+}
+
+// A simple define directly followed by a simple branch (the counting idiom
+// "D#1 = #1 + 1" then "G#1 < 100.L") runs as one call: both are pure
+// register arithmetic, so nothing can be seen between them. The define line
+// keeps the branch's comparison and target, so the pair reads one line's
+// data. They still are two lines: with a trace on, the branch runs by
+// itself after its hook.
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
+  set_simple<kOp, kLeftRegister, kRightRegister>(st, line.parts.simple);
+  if (st.line_hook != nullptr) [[unlikely]]
+    return line.next;
+  const FusedTest& test = line.parts.test;
+  if (!holds(test, term(st, test.left), term(st, test.right))) return following(st, *line.next);
+  if (line.target == nullptr) [[unlikely]]
+    return fused_target(st, line);
+  return line.target;
+}
+
+template <SimpleNumbers::Op kOp>
+DecodedLine::Run fused_runner(bool left_register, bool right_register) {
+  if (left_register) {
+    return right_register ? run_simple_define_and_branch<kOp, true, true>
+                          : run_simple_define_and_branch<kOp, true, false>;
+  }
+  return right_register ? run_simple_define_and_branch<kOp, false, true>
+                        : run_simple_define_and_branch<kOp, false, false>;
+}
+
+DecodedLine::Run fused_runner(const SimpleNumbers& s) {
+  switch (s.op) {
+    case SimpleNumbers::Op::kAdd:
+      return fused_runner<SimpleNumbers::Op::kAdd>(s.left.is_register, s.right.is_register);
+    case SimpleNumbers::Op::kSubtract:
+      return fused_runner<SimpleNumbers::Op::kSubtract>(s.left.is_register, s.right.is_register);
+    case SimpleNumbers::Op::kCopy:
+      break;
+  }
+  return fused_runner<SimpleNumbers::Op::kCopy>(s.left.is_register, false);
+}
+
+// One runner per shape: the operator and where each term comes from are
+// known when the line is decoded, so running it tests none of them. When the
+// line after it is found to be a simple branch, the pair is fused.
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+DecodedLine* run_simple_define(Interpreter& st, DecodedLine& line) {
+  set_simple<kOp, kLeftRegister, kRightRegister>(st, line.parts.simple);
+  if (line.next == nullptr) [[unlikely]] {
+    const DecodedLine& next = *following(st, line);
+    if (is_simple_branch(next)) {
+      line.parts.test = {next.parts.simple.left, next.parts.simple.right,
+                         truth_bits(next.parts.branch.condition.op)};
+      line.run = fused_runner(line.parts.simple);
+    }
+  }
+  return line.next;
 }
 
 template <SimpleNumbers::Op kOp>
@@ -259,12 +378,35 @@ DecodedLine::Run runner_for(LineKind kind) {
   return run_general;
 }
 
+DecodedLine::Run traced_runner_for(LineKind kind) {
+  switch (kind) {
+    case LineKind::kDefine:
+      return run_assignment_traced<run_define>;
+    case LineKind::kConvert:
+      return run_assignment_traced<run_convert>;
+    case LineKind::kBranch:
+      return run_branch_traced;
+    case LineKind::kReturn:
+      return run_return_traced;
+    default:
+      return runner_for(kind);
+  }
+}
+
 }  // namespace
 
-void choose_runner(DecodedLine& line) {
+void choose_runner(DecodedLine& line, bool traced) {
+  if (traced) {
+    line.run = traced_runner_for(line.kind);
+    return;
+  }
   line.run = runner_for(line.kind);
-  if (line.kind == LineKind::kDefine && simple_define(line)) line.run = define_runner(line.parts.simple);
+  if (line.kind == LineKind::kDefine && simple_define(line)) {
+    line.simple = true;
+    line.run = define_runner(line.parts.simple);
+  }
   if (line.kind == LineKind::kBranch && simple_branch(line)) {
+    line.simple = true;
     line.run = branch_runner(line.parts.branch.condition.op, line.parts.simple);
   }
 }

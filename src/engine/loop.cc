@@ -31,19 +31,24 @@ void handle_directive(Interpreter& st) {
 // Runs decoded lines from the read position until one hands the loop an
 // outcome: the end of the run, or single-stepping switched on (then the read
 // position is where the steps go on).
+// A stop by signal ends the run after the line; a runner whose line failed
+// to write a record returns nullptr.
 Outcome run_decoded(Interpreter& st) {
   DecodedLine* line = st.decoded.at(st.line_pos);
   DecodedLine* ran = line;
-  for (;;) {
-    if (st.line_hook != nullptr) [[unlikely]] {
+  if (st.line_hook != nullptr) [[unlikely]] {
+    do {
       st.current = line;
       st.line_hook(st, line->start);
-    }
-    ran = line;
-    line = line->run(st, *line);
-    // A stop by signal or a failed record write ends the run after the line.
-    if (line == nullptr || stop_requested() != 0 || st.record_write_failed) [[unlikely]]
-      break;
+      ran = line;
+      line = line->run(st, *line);
+    } while (line != nullptr && stop_requested() == 0);
+  } else {
+    // The hot loop: one indirect call and two tests per line.
+    do {
+      ran = line;
+      line = line->run(st, *line);
+    } while (line != nullptr && stop_requested() == 0);
   }
   st.line_start = ran->start;  // the line that ended the run, for its diagnostic
   st.current = nullptr;

@@ -7,24 +7,24 @@
 #include <csignal>
 
 namespace zqt {
+
+volatile std::sig_atomic_t detail::g_stop_signal = 0;
+
 namespace {
 
-volatile std::sig_atomic_t g_stop_signal = 0;
 int g_wakeup[2] = {-1, -1};  // a pipe: a byte in it means "stop"
 
 }  // namespace
 
 void request_stop(int sig) {
-  if (g_stop_signal != 0) return;
-  g_stop_signal = sig;
+  if (detail::g_stop_signal != 0) return;
+  detail::g_stop_signal = sig;
   if (g_wakeup[1] >= 0) {
     int saved_errno = errno;
     (void)!::write(g_wakeup[1], "", 1);
     errno = saved_errno;
   }
 }
-
-int stop_requested() { return g_stop_signal; }
 
 int stop_wakeup_fd() { return g_wakeup[0]; }
 
@@ -34,7 +34,7 @@ bool prepare_stop_wakeup() {
 }
 
 void clear_stop_request() {
-  g_stop_signal = 0;
+  detail::g_stop_signal = 0;
   char drain[16];
   if (g_wakeup[0] >= 0)
     while (::read(g_wakeup[0], drain, sizeof drain) > 0) {

@@ -5,14 +5,22 @@
 // stop_wakeup_fd() as well as what they wait for.
 #pragma once
 
+#include <csignal>
+
 namespace zqt {
+
+namespace detail {
+// Written only by request_stop() and clear_stop_request(); read inline so
+// the execution loop pays one load per line for watching it.
+extern volatile std::sig_atomic_t g_stop_signal;
+}  // namespace detail
 
 // Records a stop for signal `sig` and wakes every wait; async-signal-safe.
 // The first stop counts.
 void request_stop(int sig);
 
 // The signal of the stop asked for, 0 when none.
-int stop_requested();
+inline int stop_requested() { return detail::g_stop_signal; }
 
 // A descriptor that turns readable once a stop is asked for, or -1 before
 // prepare_stop_wakeup() has run.

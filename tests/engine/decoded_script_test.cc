@@ -89,5 +89,29 @@ TEST(DecodedScript, TheLineHookSeesEveryLineThatRunsInOrder) {
   EXPECT_EQ(rig.console.text, "2");
 }
 
+// A simple define and the simple branch after it run as one from their
+// second pass on: every operator and kind of term, with literals on either
+// side, gives what the handlers give on the lines' text. A guard pair ends
+// each loop.
+TEST(DecodedScript, FusedDefineAndBranchMatchTheRunByText) {
+  const char* const defines[] = {"D#1 = #1 + 1", "D#1 = #1 - 1",  "D#1 = 2 - #1", "D#1 = #2",
+                                 "D#1 = 3",      "D#2 = #1 + #3", "D#1 = 7 + 2",  "D#0 = #0 - #3"};
+  const char* const branches[] = {"G#1 < 9.L",   "G#1 <> 0.L",  "G#1 = 3.L",  "G#1 > -5.L",
+                                  "G 4 => #1.L", "G#2 <= #1.L", "G#0 > #1.L", "G#3 < 9.L"};
+  for (const char* define : defines) {
+    for (const char* branch : branches) {
+      std::string text = std::string("D#2 = 4\r\nD#0 = 6\r\n.L\r\nD#3 = #3 + 1\r\nG#3 > 40.X\r\n") + define +
+                         "\r\nZ between\r\n" + branch + "\r\n.X\r\nP#0\r\nP#1\r\nP#2\r\nP#3\r\nE\r\n";
+      Rig decoded;
+      decoded.load(text);
+      Rig by_text;
+      by_text.load(text);
+      EXPECT_EQ(decoded.run(), run_by_text(by_text.st)) << text;
+      EXPECT_EQ(decoded.console.text, by_text.console.text) << text;
+      EXPECT_EQ(decoded.st.regs.num, by_text.st.regs.num) << text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zqt

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "fakes/fake_platform.h"
 
@@ -37,6 +39,21 @@ TEST_F(StopTest, AnEndlessLoopStops) {
   };
   EXPECT_EQ(rig.run(), 128 + SIGINT);
   EXPECT_EQ(lines, 1000);
+}
+
+// Without a trace the loop has no hook to stop it from: the stop flag is
+// watched between lines, also between a counting define and its branch run
+// as one.
+TEST_F(StopTest, AnEndlessCountingLoopWithoutTraceStops) {
+  testing::Rig rig;
+  rig.load("D#2 = 1\r\n.L\r\nD#1 = #1 + 0\r\nG#2 > #1.L\r\nP\"never\"\r\nE\r\n");
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    request_stop(SIGINT);
+  });
+  EXPECT_EQ(rig.run(), 128 + SIGINT);
+  stopper.join();
+  EXPECT_EQ(rig.console.text, "");
 }
 
 TEST_F(StopTest, TheFirstSignalCounts) {
