@@ -8,6 +8,7 @@ port picked free at run time.
 Usage: rfc2217_far_end_test.py ZQT-BINARY
 """
 import os
+import select
 import shutil
 import socket
 import subprocess
@@ -197,8 +198,9 @@ class FarEndTest(unittest.TestCase):
                                        "no-such-host.invalid: "), err)
         self.assertLess(seconds, 20)
 
-    # A raw TCP far end that refuses the connection with a line and closes
-    # it resets it when the transmit arrives: the transmit is lost, and told.
+    # A raw TCP far end that closes the connection with a transmit unread
+    # (a refusal: a line, then the close) resets it: the transmit is lost,
+    # and told.
     def test_raw_far_end_that_resets_is_told_the_transmit_may_be_lost(self):
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
@@ -209,6 +211,7 @@ class FarEndTest(unittest.TestCase):
             with listener:
                 conn, _ = listener.accept()
                 with conn:
+                    select.select([conn], [], [], 30)  # the transmit is there
                     conn.sendall(b"Port already in use\r\n")
         refuser = threading.Thread(target=refuse, daemon=True)
         refuser.start()
