@@ -90,7 +90,7 @@ DecodedLine* DecodedScript::decode(std::size_t pos) {
   char* text = reinterpret_cast<char*>(memory + head + node_bytes);
   if (space.text_length() > 0) std::memcpy(text, space.text(), space.text_length());
   decoded.code = CodeView{nodes, text};
-  choose_runner(decoded);
+  choose_runner(decoded, traced_);
   ++decoded_;
   return new (memory) DecodedLine(decoded);
 }

@@ -17,6 +17,9 @@ class DecodedScript {
  public:
   // Forgets every decoded line; later lines come from this image.
   void reset(const char* image, std::size_t size, const LabelTable* labels);
+  // With tracing on, lines decoded from now on run from runners that also
+  // tell what they did; off, the runners do no work for a trace.
+  void set_traced(bool traced) { traced_ = traced; }
 
   // The first line at or after `pos` that does something (blank, comment,
   // label and other ":" lines do nothing and are passed), decoded on first
@@ -41,6 +44,7 @@ class DecodedScript {
   const char* image_ = nullptr;
   std::size_t size_ = 0;
   const LabelTable* labels_ = nullptr;
+  bool traced_ = false;
   std::vector<Slot> slots_;  // open addressing, a power of two long
   std::size_t used_ = 0;
   std::size_t decoded_ = 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "diagnostics/trace.h"
 #include "engine/loop.h"
 
 namespace zqt {
@@ -79,6 +80,27 @@ DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
   return at_read_position(st, line);
+}
+
+// The runners of a traced run: each runs the line as above, then says what
+// it stored or where it went.
+template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
+DecodedLine* run_assignment_traced(Interpreter& st, DecodedLine& line) {
+  DecodedLine* next = run_assignment<Run>(st, line);
+  if (next != nullptr) trace_assignment(st, line.parts.assign, line.code);
+  return next;
+}
+
+DecodedLine* run_branch_traced(Interpreter& st, DecodedLine& line) {
+  DecodedLine* next = run_branch_line(st, line);
+  if (next != nullptr && st.line_pos != line.end) trace_jump(st, st.line_pos);
+  return next;
+}
+
+DecodedLine* run_return_traced(Interpreter& st, DecodedLine& line) {
+  DecodedLine* next = run_return_line(st, line);
+  if (next != nullptr && st.line_pos != line.end) trace_return(st, st.line_pos);
+  return next;
 }
 
 DecodedLine* run_print_line(Interpreter& st, DecodedLine& line) {
@@ -356,9 +378,28 @@ DecodedLine::Run runner_for(LineKind kind) {
   return run_general;
 }
 
+DecodedLine::Run traced_runner_for(LineKind kind) {
+  switch (kind) {
+    case LineKind::kDefine:
+      return run_assignment_traced<run_define>;
+    case LineKind::kConvert:
+      return run_assignment_traced<run_convert>;
+    case LineKind::kBranch:
+      return run_branch_traced;
+    case LineKind::kReturn:
+      return run_return_traced;
+    default:
+      return runner_for(kind);
+  }
+}
+
 }  // namespace
 
-void choose_runner(DecodedLine& line) {
+void choose_runner(DecodedLine& line, bool traced) {
+  if (traced) {
+    line.run = traced_runner_for(line.kind);
+    return;
+  }
   line.run = runner_for(line.kind);
   if (line.kind == LineKind::kDefine && simple_define(line)) {
     line.simple = true;

@@ -119,7 +119,10 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
   Interpreter st(platform);
   st.options = options;
   st.transcript = transcript;
-  if (st.options.trace) st.line_hook = trace_line;
+  if (st.options.trace) {
+    st.line_hook = trace_line;
+    st.decoded.set_traced(true);
+  }
   const std::vector<std::string>& args = st.options.positional;
   if (args.empty()) {
     out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/run_events.h"
+#include "diagnostics/trace.h"
 #include "engine/commands.h"
 #include "engine/console_out.h"
 #include "records/position_parse.h"
@@ -27,6 +28,8 @@ Outcome syntax_error(Interpreter& st) {
 // Makes records `from` .. NumRec-1 zero records: as many bytes as one write
 // per record would put there, in few large writes.
 void clear_records(Interpreter& st, RecordFile& file, std::int32_t from) {
+  if (tracing(st)) [[unlikely]]
+    trace_records_cleared(st, file, from);
   std::fill(file.rec_data.begin(), file.rec_data.end(), '\0');
   std::uint64_t bytes =
       static_cast<std::uint64_t>(file.num_rec - static_cast<std::uint32_t>(from)) * file.rec_len;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics/run_events.h"
+#include "diagnostics/trace.h"
 #include "engine/console_out.h"
 
 namespace zqt {
@@ -32,6 +33,8 @@ std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) 
   if (file.rec_data.size() < len) file.rec_data.resize(len);
   std::int64_t got =
       st.platform.files.read_at(file.handle, file.rec_data.data(), len, record_offset(file, record));
+  if (tracing(st)) [[unlikely]]
+    trace_record(st, file, record, false);
   if (got < 0) {
     st.platform.console.notice(format("%s: record %" PRId64 " could not be read: %s", file.file_name.c_str(),
                                       record, st.platform.files.last_error())
@@ -50,6 +53,8 @@ bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, 
   if (n == 0 || st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) ==
                     static_cast<std::int64_t>(n)) {
     log_record_write(st, file, record, bytes, n);
+    if (tracing(st)) [[unlikely]]
+      trace_record(st, file, record, true);
     return true;
   }
   write_failed(st, file, format("record %" PRId64 " not written", record).c_str());

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "diagnostics/trace.h"
 #include "engine/commands.h"
 #include "engine/console_out.h"
 #include "statements/branch.h"
@@ -112,14 +113,22 @@ Outcome cmd_branch(Interpreter& st) {
   CodeSpace space;
   BranchCode code;
   decode_branch(st.line(), st.labels, code, space);
-  return run_branch(st, code, space.view());
+  std::size_t after = st.line_pos;
+  Outcome outcome = run_branch(st, code, space.view());
+  if (tracing(st) && outcome.proceeds() && st.line_pos != after) [[unlikely]]
+    trace_jump(st, st.line_pos);
+  return outcome;
 }
 
 Outcome cmd_return(Interpreter& st) {
   CodeSpace space;
   ReturnCode code;
   decode_return(st.line(), code, space);
-  return run_return(st, code, space.view());
+  std::size_t after = st.line_pos;
+  Outcome outcome = run_return(st, code, space.view());
+  if (tracing(st) && outcome.proceeds() && st.line_pos != after) [[unlikely]]
+    trace_return(st, st.line_pos);
+  return outcome;
 }
 
 }  // namespace zqt

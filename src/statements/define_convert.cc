@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/trace.h"
 #include "engine/commands.h"
 #include "engine/console_out.h"
 #include "values/alpha_eval.h"
@@ -204,18 +205,28 @@ Outcome run_convert(Interpreter& st, const AssignmentCode& code, CodeView view) 
                                                  : convert_to_text(st, code, view);
 }
 
+namespace {
+
+Outcome traced(Interpreter& st, const AssignmentCode& code, CodeView view, Outcome outcome) {
+  if (tracing(st) && outcome.proceeds() && !st.exit_now) [[unlikely]]
+    trace_assignment(st, code, view);
+  return outcome;
+}
+
+}  // namespace
+
 Outcome cmd_define(Interpreter& st) {
   CodeSpace space;
   AssignmentCode code;
   decode_define(st.line(), code, space);
-  return run_define(st, code, space.view());
+  return traced(st, code, space.view(), run_define(st, code, space.view()));
 }
 
 Outcome cmd_convert(Interpreter& st) {
   CodeSpace space;
   AssignmentCode code;
   decode_convert(st.line(), code, space);
-  return run_convert(st, code, space.view());
+  return traced(st, code, space.view(), run_convert(st, code, space.view()));
 }
 
 }  // namespace zqt
