@@ -402,16 +402,19 @@ const char* severity_name(Severity severity) { return severity == Severity::kErr
 std::vector<Finding> check_script(const char* image, std::size_t size) { return Checker(image, size).run(); }
 
 int run_check(Files& files, Console& console, Clock& clock, const Options& options) {
-  if (options.positional.empty()) {
-    console.notice("--check needs the SCRIPT to check");
-    return 2;
-  }
-  const std::string& path = options.positional[0];
   Transcript log(files, clock);
   if (!options.log_path.empty() && !log.open(options.log_path.c_str())) {
     console.notice((options.log_path + ": cannot write the log: " + files.last_error()).c_str());
     return 2;
   }
+  if (options.positional.empty()) {
+    const char* text = "--check needs the SCRIPT to check";
+    console.notice(text);
+    log.event(text);
+    log.event("end, exit status 2");
+    return 2;
+  }
+  const std::string& path = options.positional[0];
   log.event("check " + path);
   auto tell = [&](const std::string& line) {
     console.diagnostic(line.c_str());
