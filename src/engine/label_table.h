@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/large_buffer.h"
+
 namespace zqt {
 
 // A label name holds at most 29 characters, its leading "." included.
@@ -42,7 +44,7 @@ class LabelTable {
   };
   std::string_view name_of(const Entry& entry) const { return {names_ + entry.name, entry.length}; }
 
-  std::unique_ptr<std::byte[]> memory_;  // the entries, the index slots, the names
+  LargeBuffer memory_;  // the entries, the index slots, the names
   char* names_ = nullptr;
   Entry* entries_ = nullptr;
   std::uint32_t* slots_ = nullptr;  // entry number + 1; 0 is an empty slot

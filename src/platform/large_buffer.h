@@ -1,5 +1,5 @@
-// Memory for a large buffer that is written once from start to end (a whole
-// file read into it): not filled first, and backed by huge pages where the
+// Memory for a large buffer that is filled once (a whole file read into it,
+// the label index of a script): not zero-filled first, and backed by huge pages where the
 // system has them, so that filling 100 MB takes a few dozen page faults
 // rather than tens of thousands.
 #pragma once

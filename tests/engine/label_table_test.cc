@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace zqt {
 namespace {
@@ -52,6 +54,40 @@ TEST(LabelTable, FirstOfDuplicateNamesWins) {
   ASSERT_NE(table.find(".X"), nullptr);
   EXPECT_EQ(*table.find(".X"), 3u);
   EXPECT_EQ(table.find(".x"), nullptr);
+}
+
+// The label lines as a line-by-line reading finds them: (start of the name,
+// start of the next line).
+std::vector<std::pair<std::size_t, std::size_t>> label_lines_by_reading(const std::string& image) {
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  for (std::size_t line = 0; line < image.size();) {
+    std::size_t lf = image.find('\n', line);
+    std::size_t next = lf == std::string::npos ? image.size() : lf + 1;
+    if (image[line] == '.') found.emplace_back(line, next);
+    line = next;
+  }
+  return found;
+}
+
+// Label lines are found wherever they fall against the blocks the scan reads
+// (a LF ending one block and the dot starting the next, the first and last
+// bytes of the image), and nowhere else.
+TEST(LabelTable, FindsEveryLabelLineWhereverItFalls) {
+  std::mt19937 random(7);
+  const char alphabet[] = {'.', '\n', '\r', 'A', ' ', '\0', '\xff'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string image(random() % 300, 'A');
+    for (char& c : image) c = alphabet[random() % sizeof alphabet];
+    SCOPED_TRACE(testing::PrintToString(image));
+    LabelTable table = build(image);
+    auto expected = label_lines_by_reading(image);
+    ASSERT_EQ(table.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(table[i].start, expected[i].second);
+      EXPECT_EQ(table.name(i)[0], '.');
+      EXPECT_EQ(table.name(i), std::string_view(image).substr(expected[i].first, table.name(i).size()));
+    }
+  }
 }
 
 TEST(LabelTable, EmptyImageHasNoLabels) { EXPECT_EQ(build("").size(), 0u); }
