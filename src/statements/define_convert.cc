@@ -25,10 +25,12 @@ void copy_text(const char* begin, const char* end, char (&to)[kStrRegSize]) {
 // The string register whose own storage `value` is, or nullptr for a value
 // in a result block.
 StrRegister* register_at(Interpreter& st, const char* value) {
-  for (StrRegister& reg : st.regs.str) {
-    if (value == reg.data()) return &reg;
-  }
-  return nullptr;
+  // The registers lie side by side: one range test and one remainder.
+  auto first = reinterpret_cast<std::uintptr_t>(st.regs.str.data());
+  auto at = reinterpret_cast<std::uintptr_t>(value);
+  std::uintptr_t offset = at - first;  // wraps to a large number below the first
+  if (offset >= sizeof st.regs.str || offset % sizeof(StrRegister) != 0) return nullptr;
+  return &st.regs.str[offset / sizeof(StrRegister)];
 }
 
 bool is_plain_register(const char* text) { return text[0] == '$' && is_digit(text[1]) && text[2] == '\0'; }
@@ -55,9 +57,12 @@ Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view
 Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) {
   ResultBlock target_block;
   ResultBlock source_block;
-  const char* target = eval_alpha(st, view, code.target, target_block);
+  // A plain register ("$1") evaluates to its own storage and nothing else.
+  const char* target = code.target_is_plain_register ? st.regs.str[view.nodes[code.target].index].data()
+                                                     : eval_alpha(st, view, code.target, target_block);
   if (target == nullptr && st.exit_now) return Outcome::end();
-  const char* source = eval_alpha(st, view, code.source, source_block);
+  std::size_t source_length = 0;
+  const char* source = eval_alpha(st, view, code.source, source_block, source_length);
   if (target == nullptr || source == nullptr) return invalid_define(st);
   if (code.target_is_field) {
     put_field(st, view, code.target, source, true);
@@ -67,7 +72,9 @@ Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) 
   // reached through a suffix only when it holds a text. A literal, a copy or
   // a concatenation is a value in a block and keeps nothing.
   StrRegister* reg = register_at(st, target);
-  if (reg != nullptr && (target[0] != '\0' || code.target_is_plain_register)) assign_text(*reg, source);
+  if (reg != nullptr && (target[0] != '\0' || code.target_is_plain_register)) {
+    assign_text(*reg, source, source_length);
+  }
   return Outcome::next();
 }
 

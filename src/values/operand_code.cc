@@ -37,11 +37,12 @@ CountCode count_between(const char* begin, const char* end) {
 }
 
 // Copies `count` bytes of `from` to the start of the block (the source may lie
-// inside it) and ends the text there.
-char* set_block(ResultBlock& block, const char* from, std::size_t count) {
+// inside it) and ends the text there; `length` is the text's length.
+char* set_block(ResultBlock& block, const char* from, std::size_t count, std::size_t& length) {
   count = std::min(count, kValueMax);
   std::memmove(block.data(), from, count);
   block[count] = '\0';
+  length = count;
   return block.data();
 }
 
@@ -69,18 +70,19 @@ void unclosed_record_number(Interpreter& st, CodeView code, const OperandNode& n
        code.text + node.text);
 }
 
-char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block) {
+char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block, std::size_t& length) {
   RecordFile& file = st.records[node.index];
   std::int64_t record = 0;
   if (!record_of(st, node, file, record)) return nullptr;
   if (!file.holds(record)) {
     block[0] = kEndMarker;
     block[1] = '\0';
+    length = 1;
     return block.data();
   }
   if (!file.is_open()) return nullptr;
   std::size_t len = read_record(st, file, record);
-  return set_block(block, file.rec_data.data(), len);
+  return set_block(block, file.rec_data.data(), len, length);
 }
 
 // "[" alpha "]": its own block keeps the common path's frame small.
@@ -112,27 +114,29 @@ char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block)
 
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-// Joins `left` and the value of the node `right` in the block.
-[[gnu::noinline]] char* concatenate(Interpreter& st, CodeView code, char* left, std::uint32_t right,
-                                    ResultBlock& block) {
+// Joins `left` (`left_len` characters, in the block already or elsewhere)
+// and the value of the node `right` in the block.
+[[gnu::noinline]] char* concatenate(Interpreter& st, CodeView code, char* left, std::size_t left_len,
+                                    std::uint32_t right, ResultBlock& block, std::size_t& length) {
   ResultBlock right_block;
-  const char* right_value = nullptr;
+  const char* right_value = right_block.data();
+  std::size_t right_len = 0;
   if (code.nodes[right].is_numeric()) {
     std::int32_t hold = 0;
     const std::int32_t* number = eval_numeric(st, code, right, hold);
     if (number == nullptr) return nullptr;
     // Decimal as "%d" writes it.
-    *std::to_chars(right_block.data(), right_block.data() + 16, *number).ptr = '\0';
-    right_value = right_block.data();
+    right_len = static_cast<std::size_t>(
+        std::to_chars(right_block.data(), right_block.data() + 16, *number).ptr - right_block.data());
   } else {
-    right_value = eval_alpha(st, code, right, right_block);
+    right_value = eval_alpha(st, code, right, right_block, right_len);
     if (right_value == nullptr) return nullptr;
   }
-  std::size_t left_len = ::strnlen(left, kValueMax);
-  set_block(block, left, left_len);
-  std::size_t right_len = std::min(std::strlen(right_value), kValueMax - left_len);
+  if (left != block.data()) set_block(block, left, left_len, left_len);
+  right_len = std::min(right_len, kValueMax - left_len);
   std::memcpy(block.data() + left_len, right_value, right_len);
   block[left_len + right_len] = '\0';
+  length = left_len + right_len;
   return block.data();
 }
 
@@ -414,17 +418,24 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
 }
 
 char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block) {
+  std::size_t length = 0;
+  return eval_alpha(st, code, at, block, length);
+}
+
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, std::size_t& length) {
   const OperandNode& node = code.nodes[at];
   char* value = nullptr;
+  std::size_t len = 0;
   switch (node.kind) {
     case Kind::kStrRegister:
       value = st.regs.str[node.index].data();
+      len = std::strlen(value);
       break;
     case Kind::kStrLiteral:
-      value = set_block(block, code.text + node.text, node.length);
+      value = set_block(block, code.text + node.text, node.length, len);
       break;
     case Kind::kField:
-      value = record_field(st, node, block);
+      value = record_field(st, node, block, len);
       if (value == nullptr) return nullptr;
       break;
     case Kind::kFieldUnclosed:
@@ -434,14 +445,16 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       return nullptr;
   }
 
-  if (node.tail == Tail::kEnd) return value;
-  std::size_t len = std::strlen(value);
+  if (node.tail == Tail::kEnd) {
+    length = len;
+    return value;
+  }
   switch (node.tail) {
     case Tail::kLeft: {
       std::int32_t count = count_value(st, node.count);
       if (count == -1) return copy_error(st, "Left");
       std::size_t n = count < 0 ? 0 : std::min(len, static_cast<std::size_t>(count));
-      return set_block(block, value, n);
+      return set_block(block, value, n, length);
     }
     case Tail::kMiddleNoComma:
       out(st, "Middle Copy Syntax Error - Aborting");
@@ -452,19 +465,23 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       std::int32_t start = count_value(st, node.start);
       if (start == -1) return copy_error(st, "Middle");
       std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-      if (first >= len || count < 0) return set_block(block, value, 0);
+      if (first >= len || count < 0) return set_block(block, value, 0, length);
       std::size_t n = std::min(len - first, static_cast<std::size_t>(count));
-      return set_block(block, value + first, n);
+      return set_block(block, value + first, n, length);
     }
     case Tail::kRight: {
       std::int32_t count = count_value(st, node.count);
       if (count == -1) return copy_error(st, "Right");
-      if (count < 0) return set_block(block, value, 0);
-      if (len <= static_cast<std::size_t>(count)) return value;  // the value itself
-      return set_block(block, value + len - static_cast<std::size_t>(count), static_cast<std::size_t>(count));
+      if (count < 0) return set_block(block, value, 0, length);
+      if (len <= static_cast<std::size_t>(count)) {
+        length = len;
+        return value;  // the value itself
+      }
+      return set_block(block, value + len - static_cast<std::size_t>(count), static_cast<std::size_t>(count),
+                       length);
     }
     case Tail::kConcatenate:
-      return concatenate(st, code, value, node.next, block);
+      return concatenate(st, code, value, len, node.next, block, length);
     default:
       return nullptr;
   }

@@ -136,6 +136,8 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t node, s
 // Evaluates an alpha program: the string register itself for a bare
 // register, otherwise a text in `block`. nullptr means no value.
 char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block);
+// The same, with the value's length (what strlen would count) in `length`.
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block, std::size_t& length);
 
 // Stores `value` into the record field that the node names. With
 // `make_current` the record becomes the file's current record. Returns

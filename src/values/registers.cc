@@ -21,8 +21,12 @@ void append_text(StrRegister& reg, const char* text) {
 }
 
 void assign_text(StrRegister& reg, const char* text) {
+  assign_text(reg, text, ::strnlen(text, kStrRegMaxLen));
+}
+
+void assign_text(StrRegister& reg, const char* text, std::size_t length) {
   // The source may be the register itself or overlap it.
-  std::size_t n = ::strnlen(text, kStrRegMaxLen);
+  std::size_t n = length < kStrRegMaxLen ? length : kStrRegMaxLen;
   std::memmove(reg.data(), text, n);
   reg[n] = '\0';
 }

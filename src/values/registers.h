@@ -25,6 +25,8 @@ bool append_char(StrRegister& reg, char c);
 void append_text(StrRegister& reg, const char* text);
 // Replaces the register's text with (at most 255 characters of) `text`.
 void assign_text(StrRegister& reg, const char* text);
+// The same for a text whose length is known.
+void assign_text(StrRegister& reg, const char* text, std::size_t length);
 // Length of the register's text.
 std::size_t text_length(const StrRegister& reg);
 

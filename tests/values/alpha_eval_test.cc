@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/commands.h"
@@ -89,6 +90,29 @@ TEST_F(AlphaEval, LongResultsAreCutTo1999Characters) {
   std::string chain = "$0";
   for (int i = 0; i < 9; ++i) chain += "+$" + std::to_string(i + 1);  // 10 x 255 characters
   EXPECT_EQ(eval(chain.c_str()), std::string(1999, 'x'));
+}
+
+// Defines take the value's length from the evaluation instead of counting
+// again: it must be what strlen counts, for every kind of value.
+TEST_F(AlphaEval, TheLengthGivenWithAValueIsItsLength) {
+  rig.files.contents["{ZQT-A}.ZQB"] = std::string("ONE\0zzzzzz", 10) + "FULLRECORD" + std::string(10, '\0');
+  open("OA(5,10)\r\n");
+  std::string big(255, 'x');
+  for (int i = 4; i < 10; ++i) assign_text(rig.st.regs.str[static_cast<std::size_t>(i)], big.c_str());
+  const char* const operands[] = {"$1",       "$5",          "\"AB\"",     "\"\"",
+                                  "$1L2",     "$1R9",        "$1R2",       "$1M2,3",
+                                  "$1M9,9",   "A(0)",        "A(1)",       "A(7)",
+                                  "A(1)L4",   "$3 + 12 + 3", "\"A\" + #9", "$4+$5+$6+$7+$8+$9+$4+$5+$6",
+                                  "$3 + A(1)"};
+  rig.st.regs.num[9] = -2147483647 - 1;
+  for (const char* text : operands) {
+    CodeSpace space;
+    std::uint32_t at = space.compile_alpha(text);
+    std::size_t length = 12345;
+    const char* value = eval_alpha(rig.st, space.view(), at, block, length);
+    ASSERT_NE(value, nullptr) << text;
+    EXPECT_EQ(length, std::strlen(value)) << text;
+  }
 }
 
 TEST_F(AlphaEval, RecordFieldsInsideAndOutsideTheFile) {
