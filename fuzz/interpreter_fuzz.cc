@@ -1,13 +1,16 @@
-// The whole interpreter on the fake platform. An input is up to six parts
+// The static check, then the whole interpreter on the fake platform, on the
+// same script. An input is up to six parts
 // (see fuzz_input.h): the script, the keyboard's bytes, a keystroke script,
 // the record file {ZQT-A}.ZQB, the bytes the serial device sends, and fault
 // switches (first byte: bit 0 writes fail with ENOSPC, bit 1 reads fail with
 // EIO, bit 2 files hold at most 4 KiB).
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 
+#include "diagnostics/static_check.h"
 #include "engine/loop.h"
 #include "fakes/fake_platform.h"
 #include "fuzz_input.h"
@@ -28,6 +31,11 @@ void count_line(zqt::Interpreter& st, std::size_t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> parts = zqt::fuzz::split_parts(data, size, 6);
+  // Every finding names a line of the script.
+  std::size_t lines = 1 + static_cast<std::size_t>(std::count(parts[0].begin(), parts[0].end(), '\n'));
+  for (const zqt::Finding& finding : zqt::check_script(parts[0].data(), parts[0].size())) {
+    if (finding.line == 0 || finding.line > lines || finding.text.empty()) __builtin_trap();
+  }
   zqt::testing::Rig rig;
   rig.files.max_size = 1 << 20;  // a file system of 1 MiB
   rig.keyboard.waiting_when_empty = true;

@@ -1,6 +1,9 @@
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,9 +28,34 @@ bool write_all(int fd, const char* bytes, std::size_t count) {
   return true;
 }
 
+// The console a dying process writes out (the program has one).
+PosixConsole* volatile g_latest = nullptr;
+
 }  // namespace
 
-PosixConsole::~PosixConsole() { flush(); }
+PosixConsole::PosixConsole() { g_latest = this; }
+
+PosixConsole::~PosixConsole() {
+  flush();
+  if (g_latest == this) g_latest = nullptr;
+}
+
+void PosixConsole::write_pending_now() {
+  PosixConsole* console = g_latest;
+  if (console == nullptr || console->flushing_ != 0) return;
+  const char* bytes = console->buffer_;
+  std::size_t count = console->used_;
+  while (count > 0) {
+    // A pipe that polls writable takes PIPE_BUF bytes without blocking; a
+    // reader that does not keep up loses the rest rather than delaying the end.
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0) return;
+    ssize_t n = ::write(STDOUT_FILENO, bytes, count < PIPE_BUF ? count : PIPE_BUF);
+    if (n <= 0) return;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
 
 void PosixConsole::write(const char* bytes, std::size_t count) {
   if (count > kBufferSize - used_) {
@@ -38,6 +66,7 @@ void PosixConsole::write(const char* bytes, std::size_t count) {
     }
   }
   std::memcpy(buffer_ + used_, bytes, count);
+  std::atomic_signal_fence(std::memory_order_release);  // the bytes before the count
   used_ += count;
 }
 
@@ -71,8 +100,12 @@ bool PosixConsole::diagnostics_on_screen() {
 }
 
 void PosixConsole::flush() {
+  flushing_ = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   write_out(buffer_, used_);
   used_ = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  flushing_ = 0;
 }
 
 // Once nobody reads standard output any more, the run stops quietly (the

@@ -1,6 +1,7 @@
 // The POSIX implementations of the platform services.
 #pragma once
 
+#include <csignal>
 #include <memory>
 
 #include "platform/file_calls.h"
@@ -11,6 +12,7 @@ namespace zqt {
 
 class PosixConsole final : public Console {
  public:
+  PosixConsole();
   ~PosixConsole() override;
   void write(const char* bytes, std::size_t count) override;
   void flush() override;
@@ -24,12 +26,21 @@ class PosixConsole final : public Console {
   // True when standard output and standard error are the same terminal.
   bool diagnostics_on_screen() override;
 
+  // For a process that must end at once (a second stop signal): writes what
+  // the latest console holds to standard output, as far as it takes it
+  // without waiting. Async-signal-safe.
+  static void write_pending_now();
+
  private:
   void write_out(const char* bytes, std::size_t count);
 
   static constexpr std::size_t kBufferSize = 8192;
   char buffer_[kBufferSize];
+  // Bytes of buffer_ in use; a signal handler may read it, so it grows only
+  // after the bytes are in place.
   std::size_t used_ = 0;
+  // Set while flush() writes buffer_ out: the handler then leaves it alone.
+  volatile std::sig_atomic_t flushing_ = 0;
   bool terminal_ = false;
   bool terminal_known_ = false;
   bool reader_gone_ = false;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/posix_platform.h"
 #include "platform/stop_request.h"
 #include "platform/terminal_mode.h"
 
@@ -32,7 +33,10 @@ void die_by(int sig) {
 
 void on_stop_signal(int sig) {
   if (stop_requested() != 0) {
-    die_by(sig);  // asked twice: no more waiting for the command to end
+    // Asked twice: no more waiting for the command to end, but what the
+    // finished commands printed still goes out.
+    PosixConsole::write_pending_now();
+    die_by(sig);
     return;
   }
   request_stop(sig);

@@ -126,6 +126,35 @@ class Robustness(unittest.TestCase):
                 self.assertIn(out, (HEADER + b"before", b""))  # what was printed is flushed
                 self.assertEqual(err, b"")
 
+    def test_a_stop_signal_while_the_script_runs_loses_no_buffered_output(self):
+        # 6,000 bytes: less than one full buffer, so none of it is out before the
+        # stop. The record file the script creates after printing says when to
+        # send the signal; the loop after it never waits and never flushes.
+        lines = b"".join(b'P"LINE %03d %s\\R\\N"\r\n' % (i, b"x" * 49) for i in range(100))
+        printed = b"".join(b"LINE %03d %s\r\n" % (i, b"x" * 49) for i in range(100))
+        self.write("T.ZQT", lines + b'OA"READY.DAT"(1,1)\r\n.L\r\nG.L\r\n')
+        header = HEADER.replace(b"0 line lables", b"1 line lables")
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                if os.path.exists(self.path("READY.DAT")):
+                    os.unlink(self.path("READY.DAT"))
+                proc = subprocess.Popen([BINARY, "T.ZQT"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+                try:
+                    deadline = time.monotonic() + LIMIT
+                    while not os.path.exists(self.path("READY.DAT")) and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    self.assertTrue(os.path.exists(self.path("READY.DAT")), "the script never got to its loop")
+                    proc.send_signal(sig)
+                    out, err = proc.communicate(timeout=LIMIT)
+                finally:
+                    proc.kill()
+                    proc.wait()
+                self.assertEqual(proc.returncode, -sig)  # 128 + the signal in a shell
+                self.assertEqual(out, header + printed)
+                self.assertEqual(err, b"")
+
     def test_a_reader_that_goes_away_ends_the_run_quietly(self):
         self.write("T.ZQT", b'.L1\r\nP"0123456789"\r\nG.L1\r\n')
         proc = subprocess.Popen([BINARY, "T.ZQT"], cwd=self.dir, stdin=subprocess.DEVNULL,
