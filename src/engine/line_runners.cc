@@ -4,6 +4,7 @@
 
 #include "diagnostics/trace.h"
 #include "engine/loop.h"
+#include "statements/condition.h"
 
 namespace zqt {
 namespace {
@@ -128,26 +129,6 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
   return t.is_register ? st.regs.num[static_cast<std::size_t>(t.value)] : t.value;
 }
 
-constexpr bool compare(CompareOp op, std::int32_t l, std::int32_t r) {
-  switch (op) {
-    case CompareOp::kDiffer:
-      return l != r;
-    case CompareOp::kAtLeast:
-      return l >= r;
-    case CompareOp::kEqual:
-      return l == r;
-    case CompareOp::kGreater:
-      return l > r;
-    case CompareOp::kLess:
-      return l < r;
-    case CompareOp::kAtMost:
-      return l <= r;
-    case CompareOp::kNone:
-      break;
-  }
-  return false;
-}
-
 [[gnu::noinline]] DecodedLine* link_target(Interpreter& st, DecodedLine& line) {
   line.target = st.decoded.at(*line.parts.branch.target);
   return line.target;
@@ -168,7 +149,7 @@ DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
     return run_branch_line(st, line);
   const SimpleNumbers& s = line.parts.simple;
   return branch_to(st, line,
-                   compare(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)));
+                   compare_numbers(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)));
 }
 
 bool is_simple_branch(const DecodedLine& line) { return line.simple && line.kind == LineKind::kBranch; }
@@ -185,7 +166,7 @@ void set_simple(Interpreter& st, const SimpleNumbers& s) {
 std::uint8_t truth_bits(CompareOp op) {
   std::uint8_t bits = 0;
   for (int order = 0; order < 3; ++order) {
-    if (compare(op, order - 1, 0)) bits = static_cast<std::uint8_t>(bits | 1 << order);
+    if (compare_numbers(op, order - 1, 0)) bits = static_cast<std::uint8_t>(bits | 1 << order);
   }
   return bits;
 }

@@ -15,26 +15,6 @@ namespace {
 
 bool is_digit_or_letter(char c) { return is_digit(c) || is_letter(c); }
 
-bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {
-  switch (op) {
-    case CompareOp::kDiffer:
-      return l != r;
-    case CompareOp::kAtLeast:
-      return l >= r;
-    case CompareOp::kEqual:
-      return l == r;
-    case CompareOp::kGreater:
-      return l > r;
-    case CompareOp::kLess:
-      return l < r;
-    case CompareOp::kAtMost:
-      return l <= r;
-    case CompareOp::kNone:
-      break;
-  }
-  return false;
-}
-
 // Why a pattern's literal position ended the run.
 std::string pattern_literal_note(const char* data, const char* pattern, std::size_t stop) {
   std::string note = std::string("the pattern's literal '") + pattern[stop] + "' at position " +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/interpreter.h"
 #include "engine/outcome.h"
@@ -26,6 +27,27 @@ enum class CompareOp {
   kLess = 5,     // "<"
   kAtMost = 6,   // "<="
 };
+
+// Whether `l op r` holds for two numbers; no operator never holds.
+constexpr bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {
+  switch (op) {
+    case CompareOp::kDiffer:
+      return l != r;
+    case CompareOp::kAtLeast:
+      return l >= r;
+    case CompareOp::kEqual:
+      return l == r;
+    case CompareOp::kGreater:
+      return l > r;
+    case CompareOp::kLess:
+      return l < r;
+    case CompareOp::kAtMost:
+      return l <= r;
+    case CompareOp::kNone:
+      break;
+  }
+  return false;
+}
 
 // The operator code of an operator text, compared exactly.
 CompareOp FindCondition(const char* text);
