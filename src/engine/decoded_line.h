@@ -69,6 +69,16 @@ struct FusedTest {
   std::uint8_t truth = 0;
 };
 
+// A text define or branch whose operands read nothing but string registers,
+// quoted texts and numbers (see values/plain_text.h).
+struct PlainTexts {
+  std::uint8_t target = 0;     // the string register a define sets
+  std::uint8_t source = 0;     // the register the shapes with one read ("$2 L8", "#1", "G$1 = ...")
+  std::uint8_t count = 0;      // a left copy's count, cut to a register's length
+  std::uint8_t truth = 0;      // a branch's operator, as FusedTest keeps it
+  bool check_pattern = false;  // "=" with a register on the right: it may hold a pattern
+};
+
 // The parsed parts; which one is meaningful follows from `kind`.
 struct LineParts {
   AssignmentCode assign;
@@ -78,6 +88,7 @@ struct LineParts {
   std::uint32_t wait_ms = 0;
   SimpleNumbers simple;  // when the runner is one of the simple ones
   FusedTest test;        // a simple define fused with the branch after it
+  PlainTexts texts;      // when the runner is one of the text runners
 };
 
 struct DecodedLine {

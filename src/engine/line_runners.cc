@@ -4,27 +4,41 @@
 
 #include "diagnostics/trace.h"
 #include "engine/loop.h"
+#include "engine/runner_links.h"
+#include "engine/text_runners.h"
 #include "statements/condition.h"
 
 namespace zqt {
-namespace {
 
-DecodedLine* stop(Interpreter& st, Outcome outcome) {
-  st.stop = std::move(outcome);
-  return nullptr;
-}
-
-// Out of line, so that the runners that link lines need no stack frame.
 [[gnu::noinline]] DecodedLine* link_next(Interpreter& st, DecodedLine& line) {
   line.next = st.decoded.at(line.end);
   return line.next;
 }
 
-// The line after `line` in the file, passing lines that do nothing.
-DecodedLine* following(Interpreter& st, DecodedLine& line) {
-  if (line.next == nullptr) [[unlikely]]
-    return link_next(st, line);
-  return line.next;
+[[gnu::noinline]] DecodedLine* link_target(Interpreter& st, DecodedLine& line) {
+  line.target = st.decoded.at(*line.parts.branch.target);
+  return line.target;
+}
+
+std::uint8_t truth_bits(CompareOp op) {
+  std::uint8_t bits = 0;
+  for (int order = 0; order < 3; ++order) {
+    if (compare_numbers(op, order - 1, 0)) bits = static_cast<std::uint8_t>(bits | 1 << order);
+  }
+  return bits;
+}
+
+bool is_plain_branch(const BranchCode& code, ValueType type) {
+  const ConditionCode& c = code.condition;
+  return !code.call && code.conditional && code.has_label && code.target != nullptr && c.left_type == type &&
+         c.right_type == type && c.op != CompareOp::kNone;
+}
+
+namespace {
+
+DecodedLine* stop(Interpreter& st, Outcome outcome) {
+  st.stop = std::move(outcome);
+  return nullptr;
 }
 
 // The line at the read position after a line that may have moved it.
@@ -61,6 +75,8 @@ DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
   return following(st, line);
 }
 
+}  // namespace
+
 DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line) {
   st.current = &line;      // the text its messages show
   st.line_pos = line.end;  // a call remembers the line after it
@@ -73,6 +89,8 @@ DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line) {
     line.target = st.decoded.at(st.line_pos);
   return line.target;
 }
+
+namespace {
 
 DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
   st.current = &line;  // the text its messages show
@@ -129,19 +147,6 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
   return t.is_register ? st.regs.num[static_cast<std::size_t>(t.value)] : t.value;
 }
 
-[[gnu::noinline]] DecodedLine* link_target(Interpreter& st, DecodedLine& line) {
-  line.target = st.decoded.at(*line.parts.branch.target);
-  return line.target;
-}
-
-// Where a simple branch goes once its comparison is known.
-DecodedLine* branch_to(Interpreter& st, DecodedLine& line, bool taken) {
-  if (!taken) return following(st, line);
-  if (line.target == nullptr) [[unlikely]]
-    return link_target(st, line);
-  return line.target;
-}
-
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
   // A trace shows the comparison: the general runner reports it.
@@ -163,17 +168,8 @@ void set_simple(Interpreter& st, const SimpleNumbers& s) {
   st.regs.num[s.target] = value;
 }
 
-std::uint8_t truth_bits(CompareOp op) {
-  std::uint8_t bits = 0;
-  for (int order = 0; order < 3; ++order) {
-    if (compare_numbers(op, order - 1, 0)) bits = static_cast<std::uint8_t>(bits | 1 << order);
-  }
-  return bits;
-}
-
 bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
-  int order = (left > right) - (left < right) + 1;  // 0 less, 1 equal, 2 greater
-  return (test.truth >> order & 1) != 0;
+  return order_holds(test.truth, (left > right) - (left < right));
 }
 
 [[gnu::noinline]] DecodedLine* fused_target(Interpreter& st, DecodedLine& line) {
@@ -324,11 +320,8 @@ bool simple_define(DecodedLine& line) {
 }
 
 bool simple_branch(DecodedLine& line) {
-  const BranchCode& code = line.parts.branch;
-  const ConditionCode& c = code.condition;
-  if (code.call || !code.conditional || !code.has_label || code.target == nullptr) return false;
-  if (c.left_type != ValueType::kNumeric || c.right_type != ValueType::kNumeric || c.op == CompareOp::kNone)
-    return false;
+  const ConditionCode& c = line.parts.branch.condition;
+  if (!is_plain_branch(line.parts.branch, ValueType::kNumeric)) return false;
   SimpleNumbers s;
   if (!is_term(line.code.nodes[c.left], s.left) || !is_term(line.code.nodes[c.right], s.right)) return false;
   line.parts.simple = s;
@@ -376,6 +369,10 @@ DecodedLine::Run traced_runner_for(LineKind kind) {
 
 }  // namespace
 
+DecodedLine* run_define_line(Interpreter& st, DecodedLine& line) {
+  return run_assignment<run_define>(st, line);
+}
+
 void choose_runner(DecodedLine& line, bool traced) {
   if (traced) {
     line.run = traced_runner_for(line.kind);
@@ -390,6 +387,7 @@ void choose_runner(DecodedLine& line, bool traced) {
     line.simple = true;
     line.run = branch_runner(line.parts.branch.condition.op, line.parts.simple);
   }
+  if (!line.simple) (void)choose_text_runner(line);
 }
 
 }  // namespace zqt

@@ -147,6 +147,24 @@ char* copy_error(Interpreter& st, const char* which) {
 
 }  // namespace
 
+CopyPart copy_part(OperandNode::Tail tail, std::int32_t count, std::int32_t start, std::size_t length) {
+  if (count < 0) return {0, 0};
+  auto wanted = static_cast<std::size_t>(count);
+  switch (tail) {
+    case Tail::kLeft:
+      return {0, std::min(length, wanted)};
+    case Tail::kMiddle: {
+      std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
+      if (first >= length) return {0, 0};
+      return {first, std::min(length - first, wanted)};
+    }
+    case Tail::kRight:
+      return length <= wanted ? CopyPart{0, length} : CopyPart{length - wanted, wanted};
+    default:
+      return {0, length};
+  }
+}
+
 CountCode parse_count(const char* begin, const char* end) {
   if (begin < end && *begin == '#') {
     if (begin + 1 < end && is_digit(begin[1])) return {CountCode::Kind::kRegister, begin[1] - '0'};
@@ -453,8 +471,8 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
     case Tail::kLeft: {
       std::int32_t count = count_value(st, node.count);
       if (count == -1) return copy_error(st, "Left");
-      std::size_t n = count < 0 ? 0 : std::min(len, static_cast<std::size_t>(count));
-      return set_block(block, value, n, length);
+      CopyPart part = copy_part(Tail::kLeft, count, 0, len);
+      return set_block(block, value + part.first, part.count, length);
     }
     case Tail::kMiddleNoComma:
       out(st, "Middle Copy Syntax Error - Aborting");
@@ -464,21 +482,18 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       if (count == -1) return copy_error(st, "Middle");
       std::int32_t start = count_value(st, node.start);
       if (start == -1) return copy_error(st, "Middle");
-      std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-      if (first >= len || count < 0) return set_block(block, value, 0, length);
-      std::size_t n = std::min(len - first, static_cast<std::size_t>(count));
-      return set_block(block, value + first, n, length);
+      CopyPart part = copy_part(Tail::kMiddle, count, start, len);
+      return set_block(block, value + part.first, part.count, length);
     }
     case Tail::kRight: {
       std::int32_t count = count_value(st, node.count);
       if (count == -1) return copy_error(st, "Right");
-      if (count < 0) return set_block(block, value, 0, length);
-      if (len <= static_cast<std::size_t>(count)) {
+      if (count >= 0 && len <= static_cast<std::size_t>(count)) {
         length = len;
         return value;  // the value itself
       }
-      return set_block(block, value + len - static_cast<std::size_t>(count), static_cast<std::size_t>(count),
-                       length);
+      CopyPart part = copy_part(Tail::kRight, count, 0, len);
+      return set_block(block, value + part.first, part.count, length);
     }
     case Tail::kConcatenate:
       return concatenate(st, code, value, len, node.next, block, length);

@@ -79,6 +79,15 @@ struct OperandNode {
   bool is_numeric() const { return kind <= Kind::kNumLength; }
 };
 
+// The part of a value of `length` characters that a copy suffix (kLeft,
+// kMiddle, kRight) keeps, its counts read (neither is -1: that is the copy's
+// syntax error): `count` characters from offset `first`.
+struct CopyPart {
+  std::size_t first;
+  std::size_t count;
+};
+CopyPart copy_part(OperandNode::Tail tail, std::int32_t count, std::int32_t start, std::size_t length);
+
 // A compiled program as evaluation sees it: its nodes and its text store.
 struct CodeView {
   const OperandNode* nodes = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/decoded_line.h"
 #include "engine/loop.h"
+#include "engine/same_as_by_text.h"
 #include "fakes/fake_platform.h"
 
 namespace zqt {
@@ -102,13 +103,7 @@ TEST(DecodedScript, FusedDefineAndBranchMatchTheRunByText) {
     for (const char* branch : branches) {
       std::string text = std::string("D#2 = 4\r\nD#0 = 6\r\n.L\r\nD#3 = #3 + 1\r\nG#3 > 40.X\r\n") + define +
                          "\r\nZ between\r\n" + branch + "\r\n.X\r\nP#0\r\nP#1\r\nP#2\r\nP#3\r\nE\r\n";
-      Rig decoded;
-      decoded.load(text);
-      Rig by_text;
-      by_text.load(text);
-      EXPECT_EQ(decoded.run(), run_by_text(by_text.st)) << text;
-      EXPECT_EQ(decoded.console.text, by_text.console.text) << text;
-      EXPECT_EQ(decoded.st.regs.num, by_text.st.regs.num) << text;
+      testing::expect_same_as_by_text(text);
     }
   }
 }

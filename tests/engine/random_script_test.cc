@@ -54,9 +54,10 @@ TEST(RandomScripts, EveryRunEndsWithinItsBuffers) {
 std::string plausible_line(std::mt19937& rng) {
   static const char* const kNumeric[] = {"#1",     "#2",   "#0",         "7",     "#1 + 1",     "#2 - #1",
                                          "#1 / 2", "[$1]", "[A(1)] + 3", "0 - 1", "4294967295", "[$1] / #2"};
-  static const char* const kAlpha[] = {"$1",      "$2",      "\"AB\"",       "$1 L2", "$1 + #1",  "A(#1)",
-                                       "A",       "$1 M2,1", "$2R1",         "B(2)",  "A(1)",     "\"X#\"",
-                                       "$1 + $2", "A(#9)",   "\"1?2\" + $1", "$0",    "B(#1) L#2"};
+  static const char* const kAlpha[] = {"$1",    "$2",        "\"AB\"",      "$1 L2",  "$1 + #1",
+                                       "A(#1)", "A",         "$1 M2,1",     "$2R1",   "B(2)",
+                                       "A(1)",  "\"X#\"",    "$1 + $2",     "A(#9)",  "\"1?2\" + $1",
+                                       "$0",    "B(#1) L#2", "\"AB\" + #1", "$2 L#1", "$1 M#2,#1"};
   static const char* const kOps[] = {"=", "<>", "<", ">", "=>", "<=", "=<", " "};
   auto pick = [&](const auto& list) { return std::string(list[rng() % std::size(list)]); };
   std::string line;
@@ -131,6 +132,7 @@ TEST(RandomScripts, DecodedRunMatchesTheRunByText) {
     EXPECT_EQ(decoded.rig.serial.sent, by_text.rig.serial.sent) << text;
     EXPECT_EQ(decoded.rig.clock.sleeps, by_text.rig.clock.sleeps) << text;
     EXPECT_EQ(decoded.rig.st.regs.num, by_text.rig.st.regs.num) << text;
+    EXPECT_EQ(decoded.rig.st.regs.str, by_text.rig.st.regs.str) << text;
   }
 }
 

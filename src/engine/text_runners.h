@@ -1,0 +1,14 @@
+// Runners for text defines and text branches whose operands read nothing but
+// string registers, quoted texts and numbers: their values are taken in
+// place, with no result block and no second copy.
+#pragma once
+
+#include "engine/decoded_line.h"
+
+namespace zqt {
+
+// Gives a define or branch of such a shape its text runner (and fills
+// `line.parts.texts`); false, with nothing changed, for any other line.
+bool choose_text_runner(DecodedLine& line);
+
+}  // namespace zqt
