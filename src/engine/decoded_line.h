@@ -76,7 +76,7 @@ struct PlainTexts {
   std::uint8_t source = 0;     // the register the shapes with one read ("$2 L8", "#1", "G$1 = ...")
   std::uint8_t count = 0;      // a left copy's count, cut to a register's length
   std::uint8_t truth = 0;      // a branch's operator, as FusedTest keeps it
-  bool check_pattern = false;  // "=" with a register on the right: it may hold a pattern
+  bool check_pattern = false;  // "=" with a right side that holds or may hold a pattern
 };
 
 // The parsed parts; which one is meaningful follows from `kind`.

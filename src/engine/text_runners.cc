@@ -68,9 +68,10 @@ int text_order(const char* left, std::size_t left_length, const char* right, std
   return (left_length > right_length) - (left_length < right_length);
 }
 
-// A conditional branch comparing two texts. A trace shows the comparison, a
-// pattern on the right makes it a match, and a copy count of -1 prints a
-// message: the general runner does those.
+// A conditional branch comparing two texts, or matching one against a
+// pattern ("=" with "#", "?" or "@" on the right). A trace shows the
+// comparison, and a copy count of -1 or a pattern literal that meets no
+// digit or letter prints a message: the general runner does those.
 DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
   if (st.line_hook != nullptr) [[unlikely]]
     return run_branch_line(st, line);
@@ -83,8 +84,12 @@ DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
       !plain_piece_value(st.regs, line.code, line.code.nodes[condition.right], right, right_length))
       [[unlikely]]
     return run_branch_line(st, line);
-  if (line.parts.texts.check_pattern && holds_pattern_character(right, right_length)) [[unlikely]]
-    return run_branch_line(st, line);
+  if (line.parts.texts.check_pattern && holds_pattern_character(right, right_length)) {
+    PatternMatch match = match_pattern(left, left_length, right, right_length);
+    if (match == PatternMatch::kInvalid) [[unlikely]]
+      return run_branch_line(st, line);
+    return branch_to(st, line, match == PatternMatch::kMatch);
+  }
   return branch_to(st, line,
                    order_holds(line.parts.texts.truth, text_order(left, left_length, right, right_length)));
 }
@@ -164,20 +169,16 @@ bool choose_text_branch(DecodedLine& line) {
   const OperandNode& left = line.code.nodes[c.left];
   const OperandNode& right = line.code.nodes[c.right];
   if (!is_single_piece(left) || !is_single_piece(right)) return false;
-  bool check_pattern = false;
-  if (c.op == CompareOp::kEqual) {
-    if (right.kind == OperandNode::Kind::kStrLiteral) {
-      // A quoted pattern always makes the line a match.
-      if (holds_pattern_character(line.code.text + right.text, right.length)) return false;
-    } else {
-      check_pattern = true;
-    }
-  }
+  // A quoted text on the right holds a pattern or not whatever the values.
+  bool check_pattern =
+      c.op == CompareOp::kEqual && (right.kind != OperandNode::Kind::kStrLiteral ||
+                                    holds_pattern_character(line.code.text + right.text, right.length));
   line.parts.texts.truth = truth_bits(c.op);
   line.parts.texts.check_pattern = check_pattern;
   line.run = run_text_branch;
-  if (left.kind == OperandNode::Kind::kStrRegister && left.tail == OperandNode::Tail::kEnd &&
-      right.kind == OperandNode::Kind::kStrLiteral && right.tail == OperandNode::Tail::kEnd) {
+  if (!check_pattern && left.kind == OperandNode::Kind::kStrRegister &&
+      left.tail == OperandNode::Tail::kEnd && right.kind == OperandNode::Kind::kStrLiteral &&
+      right.tail == OperandNode::Tail::kEnd) {
     line.parts.texts.source = left.index;
     line.run = run_register_text_branch;
   }

@@ -126,14 +126,19 @@ void SplitCondition(const char* text, ConditionParts& parts) {
 bool has_pattern(const char* text) { return std::strpbrk(text, "#?@") != nullptr; }
 
 PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* stop) {
-  const char* start = pattern;
+  return match_pattern(data, std::strlen(data), pattern, std::strlen(pattern), stop);
+}
+
+PatternMatch match_pattern(const char* data, std::size_t data_length, const char* pattern,
+                           std::size_t pattern_length, std::size_t* stop) {
+  std::size_t at = 0;
   auto stopped = [&](PatternMatch result) {
-    if (stop != nullptr) *stop = static_cast<std::size_t>(pattern - start);
+    if (stop != nullptr) *stop = at;
     return result;
   };
-  for (; *pattern != '\0'; ++pattern, ++data) {
-    char want = *pattern;
-    char have = *data;
+  for (; at < pattern_length; ++at) {
+    char want = pattern[at];
+    char have = at < data_length ? data[at] : '\0';  // past its end the data reads as its NUL
     if (want == '#') {
       if (!is_digit(have)) return stopped(PatternMatch::kNoMatch);
     } else if (want == '?') {

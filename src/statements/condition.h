@@ -78,6 +78,9 @@ enum class PatternMatch { kNoMatch, kMatch, kInvalid };
 // Stops at the first position that fails (its 0-based offset goes to `stop`
 // when given); data beyond the pattern's length is not looked at.
 PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* stop = nullptr);
+// The same on texts of known length (no NUL inside either).
+PatternMatch match_pattern(const char* data, std::size_t data_length, const char* pattern,
+                           std::size_t pattern_length, std::size_t* stop = nullptr);
 
 // Whether a text holds a pattern character ("#", "?" or "@").
 bool has_pattern(const char* text);
