@@ -101,6 +101,8 @@ struct Interpreter {
 
   // Loads a script image and builds its label table.
   void load_image(ScriptImage image);
+  // An image whose label table is already built.
+  void load_image(ScriptImage image, LabelTable table);
   void load_script(const std::vector<char>& bytes);
   // Byte of the script image at `pos`; NUL at or past its end.
   char script_byte(std::size_t pos) const { return pos < script.size() ? script[pos] : '\0'; }

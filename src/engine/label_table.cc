@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,15 +13,27 @@
 namespace zqt {
 namespace {
 
-// FNV-1a, one byte at a time.
-constexpr std::uint64_t kHashStart = 1469598103934665603ull;
-constexpr std::uint64_t mix(std::uint64_t h, unsigned char c) { return (h ^ c) * 1099511628211ull; }
-
-std::size_t hash(std::string_view name) {
-  std::uint64_t h = kHashStart;
-  for (char c : name) h = mix(h, static_cast<unsigned char>(c));
-  return static_cast<std::size_t>(h);
+// A name's hash, from its bytes padded with NULs to 32 (four words).
+std::uint32_t hash_words(const std::uint64_t* words, std::size_t length) {
+  std::uint64_t h = length * 0x9e3779b97f4a7c15ull;
+  for (int i = 0; i < 4; ++i) {
+    h = (h ^ words[i]) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  return static_cast<std::uint32_t>(h);
 }
+
+std::uint32_t hash(std::string_view name) {
+  std::uint64_t words[4] = {};
+  std::memcpy(words, name.data(), name.size());
+  return hash_words(words, name.size());
+}
+
+// A slot's key: the name's hash above its length.
+constexpr std::uint32_t key_of(std::uint32_t hash, std::size_t length) {
+  return hash << 5 | static_cast<std::uint32_t>(length);
+}
+static_assert(kLabelNameMax < 32);
 
 #if defined(__SSE2__)
 // 0xff where a LF at `at + i` is followed by a dot.
@@ -32,32 +46,24 @@ inline __m128i lf_dot_pairs(const char* at) {
 inline std::uint64_t mask_of(__m128i pairs, int shift) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(pairs))) << shift;
 }
-#endif
 
-// Calls `on_label(line)` for every line that starts with "." (the first
-// line, or one after a LF), in file order. Past the first byte it looks for
-// a LF followed by a dot, 64 bytes at a time: ordinary text costs a few
-// instructions per block.
-template <typename F>
-void each_label_line(const char* image, std::size_t size, F&& on_label) {
-  if (size > 0 && image[0] == '.') on_label(0);
-  std::size_t p = 0;  // the next LF that may end a line before a label
-#if defined(__SSE2__)
-  for (; size - p > 64; p += 64) {  // the block's last pair reads byte p + 64
-    __m128i a = lf_dot_pairs(image + p);
-    __m128i b = lf_dot_pairs(image + p + 16);
-    __m128i c = lf_dot_pairs(image + p + 32);
-    __m128i d = lf_dot_pairs(image + p + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    for (std::uint64_t lfs = mask_of(a, 0) | mask_of(b, 16) | mask_of(c, 32) | mask_of(d, 48); lfs != 0;
-         lfs &= lfs - 1)
-      on_label(p + static_cast<std::size_t>(std::countr_zero(lfs)) + 1);
-  }
-#endif
-  for (; p + 1 < size; ++p) {
-    if (image[p] == '\n' && image[p + 1] == '.') on_label(p + 1);
-  }
+// Bits set where a byte ends a label name.
+inline unsigned name_ends(__m128i bytes) {
+  __m128i ends = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+  return static_cast<unsigned>(_mm_movemask_epi8(ends));
 }
+
+// 16 bytes from `kKeep + 32 - n` keep the first n bytes of a block and clear the rest.
+alignas(64) constexpr std::array<unsigned char, 64> kKeep = [] {
+  std::array<unsigned char, 64> keep{};
+  for (std::size_t i = 0; i < 32; ++i) keep[i] = 0xff;
+  return keep;
+}();
+
+inline __m128i load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+#endif
 
 // Bytes that end a label name: CR, LF, blank, and NUL (no label text a line
 // names holds one).
@@ -67,81 +73,195 @@ constexpr std::array<bool, 256> kEndsName = [] {
   return ends;
 }();
 
-struct LabelLine {
-  std::string_view name;  // up to the first byte that ends a name, cut to 29 characters
-  std::size_t hash;       // hash(name)
-  std::size_t next;       // first byte of the line after it
-};
-
-LabelLine read_label_line(const char* image, std::size_t size, std::size_t line) {
-  std::size_t limit = size - line < kLabelNameMax ? size : line + kLabelNameMax;
-  std::size_t end = line;
-  std::uint64_t h = kHashStart;
-  for (; end < limit && !kEndsName[static_cast<unsigned char>(image[end])]; ++end)
-    h = mix(h, static_cast<unsigned char>(image[end]));
-  std::size_t next;
-  if (end < size && image[end] == '\n') {
-    next = end + 1;
-  } else if (size - end >= 2 && image[end] == '\r' && image[end + 1] == '\n') {
-    next = end + 2;
-  } else {
-    const void* lf = std::memchr(image + end, '\n', size - end);
-    next = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - image) + 1 : size;
-  }
-  return LabelLine{std::string_view(image + line, end - line), static_cast<std::size_t>(h), next};
-}
+constexpr std::size_t kEntryNumberMax = std::numeric_limits<std::uint32_t>::max() - 1;
+// Index slots ahead of the one being filled whose memory is asked for early.
+constexpr std::size_t kPrefetchAhead = 16;
 
 }  // namespace
 
-void LabelTable::build(const char* image, std::size_t size) {
-  count_ = 0;
-  each_label_line(image, size, [&](std::size_t) { ++count_; });
-  std::size_t slots = 1;
-  while (slots < count_ * 2) slots *= 2;
-  mask_ = slots - 1;
-  std::size_t entry_bytes = count_ * sizeof(Entry);
-  std::size_t slot_bytes = slots * sizeof(std::uint32_t);
-  // Room for names of the longest length: the part they leave unused is
-  // never touched, so it takes no memory.
-  memory_ = allocate_large_buffer(entry_bytes + slot_bytes + count_ * kLabelNameMax);
-  entries_ = reinterpret_cast<Entry*>(memory_.get());
-  slots_ = reinterpret_cast<std::uint32_t*>(memory_.get() + entry_bytes);
-  names_ = memory_.get() + entry_bytes + slot_bytes;
-  std::memset(slots_, 0, slot_bytes);
+void LabelTable::begin(const char* image) {
+  *this = LabelTable{};
+  image_ = image;
+}
 
-  std::size_t n = 0;
-  std::size_t used = 0;
-  each_label_line(image, size, [&](std::size_t line) {
-    LabelLine label = read_label_line(image, size, line);
-    std::string_view name = label.name;
-    std::memcpy(names_ + used, name.data(), name.size());
-    entries_[n] =
-        Entry{label.next, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(name.size())};
-    used += name.size();
-    // The first label of a name wins: a later one with the same name is
-    // listed but never found.
-    std::size_t i = label.hash & mask_;
-    for (; slots_[i] != 0; i = (i + 1) & mask_) {
-      if (name_of(entries_[slots_[i] - 1]) == name) break;
+void LabelTable::finish(std::size_t size) {
+  scan(size, true);
+  build_index();
+}
+
+// Past the first line it looks for a LF followed by a dot, 64 bytes at a
+// time: ordinary text costs a few instructions per block. Before every byte
+// of the image is in, it stops short of the bytes that are not, and of a
+// label line whose end it cannot see yet.
+void LabelTable::scan(std::size_t ready, bool all_read) {
+  const char* image = image_;
+  if (line_open_) {
+    const void* lf = std::memchr(image + cursor_, '\n', ready - cursor_);
+    if (lf != nullptr) {
+      cursor_ = static_cast<std::size_t>(static_cast<const char*>(lf) - image);
+      set_start(entries()[count_ - 1], open_line_, cursor_ + 1);
+      line_open_ = false;
+    } else {
+      cursor_ = ready;
+      if (!all_read) return;
+      set_start(entries()[count_ - 1], open_line_, ready);
+      line_open_ = false;
+      return;
     }
-    if (slots_[i] == 0) slots_[i] = static_cast<std::uint32_t>(n + 1);
-    ++n;
-  });
+  }
+  if (first_line_) {
+    if (ready == 0 && !all_read) return;
+    if (ready > 0 && image[0] == '.') {
+      Taken taken = take(0, ready, all_read);
+      if (taken == Taken::kNameCut) return;
+      first_line_ = false;
+      if (taken == Taken::kLineOpen) {
+        cursor_ = ready;
+        return;
+      }
+    }
+    first_line_ = false;
+  }
+  std::size_t p = cursor_;
+#if defined(__SSE2__)
+  for (; p + 64 < ready; p += 64) {  // the block's last pair reads byte p + 64
+    __m128i a = lf_dot_pairs(image + p);
+    __m128i b = lf_dot_pairs(image + p + 16);
+    __m128i c = lf_dot_pairs(image + p + 32);
+    __m128i d = lf_dot_pairs(image + p + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    for (std::uint64_t lfs = mask_of(a, 0) | mask_of(b, 16) | mask_of(c, 32) | mask_of(d, 48); lfs != 0;
+         lfs &= lfs - 1) {
+      std::size_t line = p + static_cast<std::size_t>(std::countr_zero(lfs)) + 1;
+      Taken taken = take(line, ready, all_read);
+      if (taken == Taken::kYes) continue;
+      // Looked at again once more of the image is in.
+      cursor_ = taken == Taken::kNameCut ? line - 1 : ready;
+      return;
+    }
+  }
+#endif
+  if (all_read) {
+    for (; p + 1 < ready; ++p) {
+      if (image[p] == '\n' && image[p + 1] == '.') (void)take(p + 1, ready, true);
+    }
+  }
+  cursor_ = p;
+}
+
+// Adds the label line at `line`, of which the first `ready` bytes of the
+// image are in.
+LabelTable::Taken LabelTable::take(std::size_t line, std::size_t ready, bool all_read) {
+  const char* image = image_;
+  if (count_ == entry_room_) [[unlikely]]
+    make_room();
+  std::size_t length;
+  std::uint32_t h;
+#if defined(__SSE2__)
+  if (ready - line >= 32) {
+    // The name and what ends it lie in the 32 bytes from its start.
+    __m128i low = load(image + line);
+    __m128i high = load(image + line + 16);
+    length = static_cast<std::size_t>(
+        std::countr_zero(name_ends(low) | name_ends(high) << 16 | 1u << kLabelNameMax));
+    low = _mm_and_si128(low, load(kKeep.data() + 32 - length));
+    high = _mm_and_si128(high, load(kKeep.data() + 48 - length));
+    std::uint64_t words[4] = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)),
+                              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(low, low))),
+                              static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)),
+                              static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(high, high)))};
+    h = hash_words(words, length);
+  } else
+#endif
+  {
+    std::size_t limit = ready - line < kLabelNameMax ? ready : line + kLabelNameMax;
+    std::size_t end = line;
+    while (end < limit && !kEndsName[static_cast<unsigned char>(image[end])]) ++end;
+    if (end == ready && !all_read) return Taken::kNameCut;
+    length = end - line;
+    h = hash(std::string_view(image + line, length));
+  }
+  Entry& entry = entries()[count_];
+  entry = Entry{0, 0, key_of(h, length)};
+  ++count_;
+
+  std::size_t end = line + length;
+  Taken taken = Taken::kYes;
+  if (end < ready && image[end] == '\n') {
+    entry.start = end + 1;
+  } else if (ready - end >= 2 && image[end] == '\r' && image[end + 1] == '\n') {
+    entry.start = end + 2;
+  } else {
+    const void* lf = std::memchr(image + end, '\n', ready - end);
+    if (lf != nullptr) {
+      entry.start = static_cast<std::size_t>(static_cast<const char*>(lf) - image) + 1;
+    } else if (all_read) {
+      entry.start = ready;
+    } else {
+      taken = Taken::kLineOpen;
+      line_open_ = true;
+      open_line_ = line;
+    }
+  }
+  if (taken == Taken::kYes) set_start(entry, line, entry.start);
+  return taken;
+}
+
+void LabelTable::set_start(Entry& entry, std::size_t line, std::size_t start) {
+  // The label line's length is kept in 32 bits: a longer one cannot be kept.
+  if (start - line > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  entry.start = start;
+  entry.back = static_cast<std::uint32_t>(start - line);
+}
+
+void LabelTable::make_room() {
+  if (count_ >= kEntryNumberMax) throw std::bad_alloc();
+  std::size_t room = entry_room_ == 0 ? 1024 : entry_room_ * 2;
+  if (room > kEntryNumberMax) room = kEntryNumberMax;
+  grow_large_buffer(entries_, count_ * sizeof(Entry), room * sizeof(Entry));
+  entry_room_ = room;
+}
+
+// The first label of a name wins: a later one with the same name is listed
+// but never found.
+void LabelTable::build_index() {
+  if (count_ == 0) return;
+  std::size_t slots = 1;
+  while (slots < count_ + count_ / 3 + 1) slots *= 2;
+  mask_ = slots - 1;
+  slots_ = allocate_large_buffer(slots * sizeof(std::uint64_t));
+  auto* slot = reinterpret_cast<std::uint64_t*>(slots_.get());
+  std::memset(slot, 0, slots * sizeof(std::uint64_t));
+  const Entry* entry = entries();
+  for (std::size_t n = 0; n < count_; ++n) {
+    // The slots are hit at random: ask for the ones a few labels on early.
+    if (n + kPrefetchAhead < count_) __builtin_prefetch(&slot[entry[n + kPrefetchAhead].key >> 5 & mask_], 1);
+    std::uint32_t key = entry[n].key;
+    std::size_t i = key >> 5 & mask_;
+    for (; slot[i] != 0; i = (i + 1) & mask_) {
+      if (slot[i] >> 32 == key &&
+          name_of(entry[static_cast<std::uint32_t>(slot[i]) - 1]) == name_of(entry[n]))
+        break;
+    }
+    if (slot[i] == 0) slot[i] = std::uint64_t{key} << 32 | (n + 1);
+  }
 }
 
 Label LabelTable::operator[](std::size_t i) const {
   Label label;
-  std::string_view name = name_of(entries_[i]);
+  std::string_view name = name_of(entries()[i]);
   std::memcpy(label.name.data(), name.data(), name.size());
-  label.start = entries_[i].start;
+  label.start = entries()[i].start;
   return label;
 }
 
 const std::size_t* LabelTable::find(std::string_view name) const {
-  if (count_ == 0) return nullptr;
-  for (std::size_t i = hash(name) & mask_; slots_[i] != 0; i = (i + 1) & mask_) {
-    const Entry& entry = entries_[slots_[i] - 1];
-    if (name_of(entry) == name) return &entry.start;
+  if (count_ == 0 || name.size() > kLabelNameMax) return nullptr;
+  const auto* slot = reinterpret_cast<const std::uint64_t*>(slots_.get());
+  std::uint32_t key = key_of(hash(name), name.size());
+  for (std::size_t i = key >> 5 & mask_; slot[i] != 0; i = (i + 1) & mask_) {
+    const Entry& entry = entries()[static_cast<std::uint32_t>(slot[i]) - 1];
+    if (slot[i] >> 32 == key && name_of(entry) == name) return &entry.start;
   }
   return nullptr;
 }

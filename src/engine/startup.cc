@@ -1,5 +1,6 @@
 #include "engine/startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,6 +17,8 @@ namespace {
 
 // A file that cannot be sized (a pipe, a FIFO) is read to its end, up to this.
 constexpr std::size_t kUnsizedFileMax = std::size_t{256} << 20;
+// A script is read in pieces of this size.
+constexpr std::size_t kScriptPiece = std::size_t{256} << 10;
 
 // Reads on to the end of the file; false when it fails or is too long.
 bool read_to_end(Files& files, Files::Handle handle, std::vector<char>& bytes) {
@@ -57,7 +60,8 @@ bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, C
   return true;
 }
 
-bool read_script_image(Files& files, const char* path, ScriptImage& image, Console* console) {
+bool read_script_image(Files& files, const char* path, ScriptImage& image, Console* console,
+                       LabelTable* labels) {
   Files::Handle handle = files.open_existing(path);
   if (handle == Files::kNoHandle) return false;
   std::int64_t size = files.size(handle);
@@ -68,14 +72,28 @@ bool read_script_image(Files& files, const char* path, ScriptImage& image, Conso
     if (!read_whole_file(files, path, bytes, console)) return false;
     image = ScriptImage(bytes.size());
     if (!bytes.empty()) std::memcpy(image.data(), bytes.data(), bytes.size());
+    if (labels != nullptr) labels->build(image.data(), image.size());
     return true;
   }
   image = ScriptImage(static_cast<std::size_t>(size));
-  std::int64_t got = files.read_at(handle, image.data(), image.size(), 0);
+  if (labels != nullptr) labels->begin(image.data());
+  // Read a piece at a time, so that the labels of each piece are found
+  // while it is still in the cache.
+  std::size_t kept = 0;
+  bool failed = false;
+  while (kept < image.size()) {
+    std::size_t piece = std::min(kScriptPiece, image.size() - kept);
+    std::int64_t got = files.read_at(handle, image.data() + kept, piece, kept);
+    if (got < 0) failed = true;
+    if (got <= 0) break;
+    kept += static_cast<std::size_t>(got);
+    if (labels != nullptr) labels->add(kept);
+    if (static_cast<std::size_t>(got) < piece) break;  // the file ended early
+  }
   // A short read leaves the rest of the image NUL.
-  std::size_t kept = got > 0 ? static_cast<std::size_t>(got) : 0;
   std::memset(image.data() + kept, 0, image.size() - kept);
-  if (got < 0 && console != nullptr) {
+  if (labels != nullptr) labels->finish(image.size());
+  if (failed && console != nullptr) {
     console->notice(format("%s: not read whole: %s", path, files.last_error()).c_str());
   }
   files.close(handle);
@@ -89,8 +107,14 @@ void Interpreter::load_script(const std::vector<char>& bytes) {
 }
 
 void Interpreter::load_image(ScriptImage image) {
+  LabelTable table;
+  table.build(image.data(), image.size());
+  load_image(std::move(image), std::move(table));
+}
+
+void Interpreter::load_image(ScriptImage image, LabelTable table) {
   script = std::move(image);
-  labels.build(script.data(), script.size());
+  labels = std::move(table);
   decoded.reset(script.data(), script.size(), &labels);
   line_pos = 0;
 }
@@ -138,12 +162,13 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
   // shown: a script too large for it is one that cannot be loaded.
   try {
     ScriptImage image;
-    if (!read_script_image(platform.files, args[0].c_str(), image, &platform.console)) {
+    LabelTable labels;
+    if (!read_script_image(platform.files, args[0].c_str(), image, &platform.console, &labels)) {
       flush(st);
       tell_unreadable(st, args[0], "script");
       return could_not_start(st);
     }
-    st.load_image(std::move(image));
+    st.load_image(std::move(image), std::move(labels));
   } catch (const std::bad_alloc&) {
     flush(st);
     platform.console.notice(format("%s: not enough memory to load the script", args[0].c_str()).c_str());

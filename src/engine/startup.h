@@ -17,8 +17,9 @@ int run_program(Platform& platform, const Options& options);
 // read and, given a console, is said on standard error.
 bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, Console* console = nullptr);
 
-// The same for a script: a file of known size is read with one read into a
-// buffer that is not filled first.
-bool read_script_image(Files& files, const char* path, ScriptImage& image, Console* console = nullptr);
+// The same for a script: a file of known size is read into a buffer that is
+// not filled first. Given `labels`, its label table is built as it is read.
+bool read_script_image(Files& files, const char* path, ScriptImage& image, Console* console = nullptr,
+                       LabelTable* labels = nullptr);
 
 }  // namespace zqt

@@ -17,4 +17,8 @@ using LargeBuffer = std::unique_ptr<char[], LargeBufferFree>;
 // nullptr only for size 0; throws std::bad_alloc when there is no memory.
 LargeBuffer allocate_large_buffer(std::size_t size);
 
+// Makes `buffer` hold `size` bytes, its first `used` bytes kept. Throws
+// std::bad_alloc when there is no memory (the buffer is then unchanged).
+void grow_large_buffer(LargeBuffer& buffer, std::size_t used, std::size_t size);
+
 }  // namespace zqt

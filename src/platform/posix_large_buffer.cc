@@ -1,7 +1,9 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/large_buffer.h"
 
@@ -27,6 +29,21 @@ LargeBuffer allocate_large_buffer(std::size_t size) {
   // Only advice: without huge pages the buffer works the same.
   (void)::madvise(bytes, rounded, MADV_HUGEPAGE);
   return LargeBuffer(static_cast<char*>(bytes));
+}
+
+void grow_large_buffer(LargeBuffer& buffer, std::size_t used, std::size_t size) {
+  if (size < kHugePage) {
+    void* bytes = std::realloc(buffer.get(), size);
+    if (bytes == nullptr) throw std::bad_alloc();
+    (void)buffer.release();
+    buffer.reset(static_cast<char*>(bytes));
+    return;
+  }
+  // Copied into huge pages: growing in place would leave it on small pages,
+  // each one a page fault of its own.
+  LargeBuffer larger = allocate_large_buffer(size);
+  if (used > 0) std::memcpy(larger.get(), buffer.get(), used);
+  buffer = std::move(larger);
 }
 
 }  // namespace zqt

@@ -9,6 +9,7 @@
 namespace zqt {
 namespace {
 
+// The table reads names from the image: it must outlive the table.
 LabelTable build(const std::string& image) {
   LabelTable table;
   table.build(image.data(), image.size());
@@ -29,8 +30,10 @@ TEST(LabelTable, FindsLabelLinesInFileOrderWithTheirNextLine) {
 }
 
 TEST(LabelTable, LineEndsOfEitherKindGiveTheSameNames) {
-  LabelTable crlf = build(".A\r\n.B\r\n");
-  LabelTable lf = build(".A\n.B\n");
+  std::string crlf_image = ".A\r\n.B\r\n";
+  std::string lf_image = ".A\n.B\n";
+  LabelTable crlf = build(crlf_image);
+  LabelTable lf = build(lf_image);
   ASSERT_EQ(crlf.size(), 2u);
   ASSERT_EQ(lf.size(), 2u);
   EXPECT_STREQ(crlf[1].name.data(), lf[1].name.data());
@@ -39,7 +42,8 @@ TEST(LabelTable, LineEndsOfEitherKindGiveTheSameNames) {
 
 TEST(LabelTable, CutsNamesAt29AndKeepsTabs) {
   std::string long_name = "." + std::string(40, 'X');
-  LabelTable table = build(long_name + "\n.LO\tX\n");
+  std::string image = long_name + "\n.LO\tX\n";
+  LabelTable table = build(image);
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(std::string(table[0].name.data()), long_name.substr(0, 29));
   EXPECT_EQ(std::string(table[1].name.data()), ".LO\tX");
@@ -88,6 +92,48 @@ TEST(LabelTable, FindsEveryLabelLineWhereverItFalls) {
       EXPECT_EQ(table.name(i), std::string_view(image).substr(expected[i].first, table.name(i).size()));
     }
   }
+}
+
+// Built while the image comes in, a piece at a time, the table is the one
+// built from the whole image: a label line cut by a piece's end (in its
+// name, between CR and LF, before a LF far away) is taken once it is whole.
+TEST(LabelTable, BuiltPieceByPieceIsBuiltWhole) {
+  std::mt19937 random(11);
+  const char alphabet[] = {'.', '\n', '\r', 'A', ' ', '\0'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string image(random() % 400, 'A');
+    for (char& c : image) c = alphabet[random() % sizeof alphabet];
+    if (round % 4 == 0) image.insert(random() % (image.size() + 1), "\n.LONG" + std::string(200, 'x') + "\n");
+    SCOPED_TRACE(testing::PrintToString(image));
+    LabelTable whole = build(image);
+    LabelTable pieces;
+    pieces.begin(image.data());
+    for (std::size_t ready = 0; ready < image.size(); ready += random() % 90) pieces.add(ready);
+    pieces.finish(image.size());
+    ASSERT_EQ(pieces.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(pieces[i].start, whole[i].start);
+      EXPECT_EQ(pieces.name(i), whole.name(i));
+      ASSERT_NE(pieces.find(whole.name(i)), nullptr);
+      EXPECT_EQ(*pieces.find(whole.name(i)), *whole.find(whole.name(i)));
+    }
+  }
+}
+
+// Many labels, many of one hash bucket's neighbours: every name is found at
+// its first line, and a name that is not there is not.
+TEST(LabelTable, FindsEachOfManyLabels) {
+  std::string image;
+  for (int i = 0; i < 50000; ++i) image += ".L" + std::to_string(i % 40000) + "\r\nP\r\n";
+  LabelTable table = build(image);
+  ASSERT_EQ(table.size(), 50000u);
+  for (int i = 0; i < 40000; ++i) {
+    const std::size_t* start = table.find(".L" + std::to_string(i));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(*start, table[static_cast<std::size_t>(i)].start);
+  }
+  EXPECT_EQ(table.find(".L40000"), nullptr);
+  EXPECT_EQ(table.find(".L"), nullptr);
 }
 
 TEST(LabelTable, EmptyImageHasNoLabels) { EXPECT_EQ(build("").size(), 0u); }

@@ -49,6 +49,28 @@ TEST(Startup, ReadsFilesThatCannotBeSizedToTheirEnd) {
             "Loading script KEYS\r\nABCABC");
 }
 
+// A script of many pieces: labels are found across the ends of the pieces it
+// is read in, a label name and a long label line cut by one included.
+TEST(Startup, FindsLabelsAcrossTheReadsOfALargeScript) {
+  const std::string filler = "Z filler line to make the script longer than one read\r\n";
+  std::string script = "G.LAST\r\n";
+  for (std::size_t piece_end : {std::size_t{256} << 10, std::size_t{512} << 10}) {
+    while (script.size() + filler.size() < piece_end - 3) script += filler;
+    script += std::string(piece_end - 3 - script.size(), 'Z') + "\r\n";
+    // ".CROSS" starts one byte before the piece ends: its name and line go on past it.
+    script += piece_end == std::size_t{256} << 10
+                  ? ".CROSS " + std::string(5000, '-') + "\r\nP\"C\"\r\nG.LAST\r\n"
+                  : ".TWO\r\nE\r\n";
+  }
+  script += ".LAST\r\nP\"L\"\r\nG#1 > 0.FIN\r\nD#1 = 1\r\nG.CROSS\r\n.FIN\r\nE\r\n";
+  Rig rig;
+  rig.files.contents["S.ZQT"] = script;
+  const char* argv[] = {"zqt", "S.ZQT"};
+  EXPECT_EQ(run_program(rig.platform, 2, argv), 0);
+  EXPECT_EQ(rig.console.text,
+            "S.ZQT\r\nCompiling - First Pass \r\n4 line lables\r\nCompiling - Second Pass \r\nLCL");
+}
+
 TEST(Startup, AScriptReadThatFailsSaysSo) {
   Rig rig;
   rig.files.unseekable = true;
