@@ -176,7 +176,8 @@ void set_simple(Interpreter& st, const SimpleNumbers& s) {
 }
 
 bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
-  return order_holds(test.truth, (left > right) - (left < right));
+  int order = (left > right) - (left < right) + 1;  // 0 less, 1 equal, 2 greater
+  return (test.truth >> order & 1) != 0;
 }
 
 [[gnu::noinline]] DecodedLine* fused_target(Interpreter& st, DecodedLine& line) {
