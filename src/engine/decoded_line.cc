@@ -94,6 +94,10 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
       line.kind = LineKind::kWait;
       line.parts.wait_ms = wait_duration_ms(text);
       break;
+    case 'R':
+      // Run by its handler unless a runner takes it (see record_runners.h).
+      line.parts.record_write = parse_record_write(text);
+      break;
     case 'E':
     case kCtrlZ:
       line.kind = LineKind::kEnd;

@@ -24,6 +24,7 @@
 
 #include "engine/commands.h"
 #include "engine/interpreter.h"
+#include "records/position_parse.h"
 #include "statements/branch.h"
 #include "statements/define_convert.h"
 #include "values/operand_code.h"
@@ -79,6 +80,20 @@ struct PlainTexts {
   bool check_pattern = false;  // "=" with a right side that holds or may hold a pattern
 };
 
+// A define of a text register from a record field and nothing else
+// ("D$1 = A(#1)", "D$1 = A(3)", "D$1 = A"): where the record number comes from.
+struct FieldRead {
+  enum class From : std::uint8_t {
+    kCurrent,   // no number, or the number -1: the file's current record
+    kLiteral,   // `number` is the record
+    kRegister,  // `number` is the register digit
+  };
+  From from = From::kCurrent;
+  std::uint8_t target = 0;  // the string register set
+  std::uint8_t file = 0;    // the record file's index
+  std::int32_t number = 0;
+};
+
 // The parsed parts; which one is meaningful follows from `kind`.
 struct LineParts {
   AssignmentCode assign;
@@ -89,6 +104,9 @@ struct LineParts {
   SimpleNumbers simple;  // when the runner is one of the simple ones
   FusedTest test;        // a simple define fused with the branch after it
   PlainTexts texts;      // when the runner is one of the text runners
+
+  RecordWriteLine record_write;  // an "R" line (of kind kGeneral)
+  FieldRead field;               // when the runner is the field read's
 };
 
 struct DecodedLine {

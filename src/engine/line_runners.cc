@@ -4,6 +4,7 @@
 
 #include "diagnostics/trace.h"
 #include "engine/loop.h"
+#include "engine/record_runners.h"
 #include "engine/runner_links.h"
 #include "engine/text_runners.h"
 #include "statements/condition.h"
@@ -34,12 +35,14 @@ bool is_plain_branch(const BranchCode& code, ValueType type) {
          c.right_type == type && c.op != CompareOp::kNone;
 }
 
-namespace {
-
-DecodedLine* stop(Interpreter& st, Outcome outcome) {
+DecodedLine* stop_with(Interpreter& st, Outcome outcome) {
   st.stop = std::move(outcome);
   return nullptr;
 }
+
+namespace {
+
+DecodedLine* stop(Interpreter& st, Outcome outcome) { return stop_with(st, std::move(outcome)); }
 
 // The line at the read position after a line that may have moved it.
 DecodedLine* at_read_position(Interpreter& st, DecodedLine& line) {
@@ -48,6 +51,8 @@ DecodedLine* at_read_position(Interpreter& st, DecodedLine& line) {
 }
 
 DecodedLine* run_nothing(Interpreter& st, DecodedLine& line) { return following(st, line); }
+
+}  // namespace
 
 // Through the handler, on the line's text: the line's outcome, directives
 // and the single-step switch are exactly those of a step. A record write
@@ -60,6 +65,8 @@ DecodedLine* run_general(Interpreter& st, DecodedLine& line) {
   if (st.single_step || st.record_write_failed) return stop(st, Outcome::next());
   return at_read_position(st, line);
 }
+
+namespace {
 
 DecodedLine* run_end(Interpreter& st, DecodedLine&) { return stop(st, Outcome::end()); }
 
@@ -388,7 +395,7 @@ void choose_runner(DecodedLine& line, bool traced) {
     line.simple = true;
     line.run = branch_runner(line.parts.branch.condition.op, line.parts.simple);
   }
-  if (!line.simple) (void)choose_text_runner(line);
+  if (!line.simple && !choose_text_runner(line)) (void)choose_record_runner(line);
 }
 
 }  // namespace zqt

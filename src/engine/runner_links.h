@@ -44,8 +44,12 @@ inline bool order_holds(std::uint8_t truth, int order) {
   return (truth >> index & 1) != 0;
 }
 
+// Hands the loop `outcome`: the runner returns what this returns.
+DecodedLine* stop_with(Interpreter& st, Outcome outcome);
+
 // The general runners: a fast runner hands them its line when the line's
 // values could make it print something.
+DecodedLine* run_general(Interpreter& st, DecodedLine& line);
 DecodedLine* run_define_line(Interpreter& st, DecodedLine& line);
 DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line);
 

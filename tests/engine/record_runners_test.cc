@@ -1,0 +1,135 @@
+// The record write and field read runners: for every line shape they serve
+// and every state of the files and registers they meet, a run gives what the
+// handlers give on the lines' text: messages, notices, registers, record
+// file bytes, the number of reads and writes, and the files' positions.
+#include "engine/record_runners.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "engine/same_as_by_text.h"
+
+namespace zqt {
+namespace {
+
+using testing::expect_same_as_by_text;
+using testing::Rig;
+
+const std::string kLongText = std::string(150, 'X');
+
+// File A: 5 records of 40 bytes, its first and last written; file B: 3
+// records of 300 bytes, record 1 longer than a register holds; file C is
+// never opened. Then $0, the record numbers in #1 and #2, and A's position.
+const std::string kFiles = "OA(5,40)\r\nDA(0) = \"FIRST\"\r\nDA(4) = \"LAST\"\r\nOB(3,300)\r\nD$1 = \"" +
+                           kLongText + "\"\r\nDB(1) = $1 + $1 + \"END\"\r\n";
+const std::string kSetups[] = {
+    kFiles + "D$0 = \"ZERO\"\r\nD#1 = 0\r\nD#2 = 4\r\n",
+    kFiles + "D$0 = \"\"\r\nD#1 = 4\r\nD#2 = 5\r\nHA = 3\r\n",
+    kFiles + "D$0 = \"ABC\"\r\nD#1 = 0 - 1\r\nD#2 = 0 - 2\r\nHA = 2\r\n",
+    kFiles + "D$0 = $1 + $1\r\nD#1 = 2147483647\r\nD#3 = 0 - 2\r\nHA = #3\r\n",
+    kFiles + "D$0 = $1\r\nD#1 = 1\r\nD#2 = 2\r\nHA = 4\r\nHB = 2\r\n",
+};
+
+// The shapes the runners take, and neighbours left to the general runner.
+const char* const kLines[] = {
+    "RA",
+    "RB",
+    "RC",
+    "R",
+    "R A",
+    "R$0",
+    "RA junk",
+    "D$1 = A(#1)",
+    "D$2 = A(#2)",
+    "D$1 = A(0)",
+    "D$1 = A(4)",
+    "D$1 = A(5)",
+    "D$1 = A(4294967295)",
+    "D$1 = A(4294967294)",
+    "D$1 = A",
+    "D$1 = A()",
+    "D$1 = A( 4 )",
+    "D$1=A(#1)",
+    "D$2 = B(1)",
+    "D$2 = B(#1)",
+    "D$2 = B",
+    "D$1 = C(1)",
+    "D$1 = C(#1)",
+    "D$1 = C",
+    "D$1 = A(#)",
+    "D$1 = A(X)",
+    "D$1 = A(#1",
+    "D$0 = A(#1)",
+    "D$1 = A(#1) L3",
+    "D$1 = A(#1) + \"!\"",
+    "DA(1) = A(#2)",
+};
+
+// Runs the line twice (the second run is decoded already), then shows the
+// registers and the current record of each file.
+std::string script_for(const std::string& setup, const std::string& line) {
+  return setup + "D#9 = 0\r\n.A\r\n" + line + "\r\nP\"-\"\r\nD#9 = #9 + 1\r\nG#9 < 2.A\r\n" +
+         "P$0\r\nP\"|\"\r\nP$1\r\nP\"|\"\r\nP$2\r\nP\"|\"\r\nD$3 = A\r\nP$3\r\nD$3 = B\r\nP$3\r\nE\r\n";
+}
+
+TEST(RecordRunners, MatchTheRunByText) {
+  for (const std::string& setup : kSetups) {
+    for (const char* line : kLines) expect_same_as_by_text(script_for(setup, line));
+  }
+}
+
+// Files that exist already (a named open takes their size as it is), then
+// reads or writes that fail: the notices, the end of the run and its
+// message are the handler's.
+void existing_files(Rig& rig) { rig.files.contents["W.DAT"] = std::string(120, 'w'); }
+void failing_writes(Rig& rig) {
+  existing_files(rig);
+  rig.files.write_error = EIO;
+}
+void failing_reads(Rig& rig) {
+  existing_files(rig);
+  rig.files.read_error = EIO;
+}
+void full_disk(Rig& rig) {
+  existing_files(rig);
+  rig.files.max_size = 200;  // records 5 and beyond cannot be written
+}
+
+TEST(RecordRunners, MatchTheRunByTextWhenTheFileFails) {
+  const std::string setup = "OA\"W.DAT\"(8,40)\r\nD$0 = \"TEXT\"\r\nD#1 = 1\r\nHA = 3\r\n";
+  for (auto prepare : {existing_files, failing_writes, failing_reads, full_disk}) {
+    for (const char* line : {"RA", "D$1 = A(#1)", "D$1 = A(2)", "D$1 = A", "D$1 = A(7)"}) {
+      expect_same_as_by_text(script_for(setup, line), prepare);
+    }
+  }
+}
+
+// Which lines the runners take: a case above that compares a shape with
+// itself through the general runner would prove nothing.
+TEST(RecordRunners, TakeOnlyRecordWritesAndPlainFieldReads) {
+  struct Case {
+    const char* line;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"RA", true},          {"RZ", true},          {"R", false},          {"R A", false},
+      {"R$0", false},        {"R1", false},         {"D$1 = A(#1)", true}, {"D$1 = A(3)", true},
+      {"D$1 = A", true},     {"D$1 = A()", true},   {"D$1 = A(#)", false}, {"D$1 = A(X)", false},
+      {"D$1 = A(#1", false}, {"D$1 = A L2", false}, {"DA = $1", false},    {"D$1 L2 = A", false},
+      {"D#1 = A(1)", false}, {"C$1 = A(1)", false}, {"D$1 = $2", false},   {"D$1 = A + $2", false},
+  };
+  for (const Case& c : cases) {
+    std::string image = std::string(c.line) + "\r\nE\r\n";
+    LabelTable labels;
+    labels.build(image.data(), image.size());
+    CodeSpace space;
+    DecodedLine line;
+    decode_line(image.data(), image.size(), 0, labels, line, space);
+    EXPECT_EQ(choose_record_runner(line), c.taken) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace zqt
