@@ -1,10 +1,16 @@
 #include "engine/record_runners.h"
 
+#include <cstring>
+
 #include "engine/runner_links.h"
 #include "records/record_io.h"
 
 namespace zqt {
 namespace {
+
+// A failed write ends the run after its line (see run_ends); out of line, so
+// that the runner needs no room for an outcome.
+[[gnu::noinline]] DecodedLine* write_failed(Interpreter& st) { return stop_with(st, Outcome::next()); }
 
 // "R" and a file letter: $0 and its NUL become the current record, and the
 // record after it the current one. A file not open and a negative position
@@ -16,10 +22,9 @@ DecodedLine* run_record_write(Interpreter& st, DecodedLine& line) {
     return run_general(st, line);
   file.rec_pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) + 1u);
   st.current = &line;  // the text a failed write's message shows
-  const StrRegister& text = st.regs.str[0];
-  // A failed write ends the run after this line (see run_ends).
-  if (!write_record(st, file, record, text.data(), text_length(text) + 1)) [[unlikely]]
-    return stop_with(st, Outcome::next());
+  const char* text = st.regs.str[0].data();
+  if (!write_record(st, file, record, text, ::strnlen(text, kStrRegMaxLen) + 1)) [[unlikely]]
+    return write_failed(st);
   return following(st, line);
 }
 

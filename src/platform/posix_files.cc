@@ -147,28 +147,47 @@ std::int64_t PosixFiles::size(Handle handle) {
   return info.st_size;
 }
 
+// A record is read or written by one call nearly always: that call comes
+// first, with no frame for the loop that takes a short count, a signal or a
+// failure.
 std::int64_t PosixFiles::read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) {
+  if (count == 0) return 0;
+  ssize_t n = calls_.pread(handle, buffer, count, static_cast<off_t>(offset));
+  if (n == static_cast<ssize_t>(count)) [[likely]]
+    return n;
+  return read_rest(handle, static_cast<char*>(buffer), count, offset, n);
+}
+
+[[gnu::noinline]] std::int64_t PosixFiles::read_rest(Handle handle, char* buffer, std::size_t count,
+                                                     std::uint64_t offset, ssize_t n) {
   std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = calls_.pread(handle, static_cast<char*>(buffer) + done, count - done,
-                             static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;  // a stop waits for the read to finish
-    if (n < 0) return fail(errno);
+  for (;;) {
+    if (n < 0 && errno != EINTR) return fail(errno);  // a stop waits for the read to finish
     if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    if (done >= count) break;
+    n = calls_.pread(handle, buffer + done, count - done, static_cast<off_t>(offset + done));
   }
   return static_cast<std::int64_t>(done);
 }
 
 std::int64_t PosixFiles::write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) {
+  if (count == 0) return 0;
+  ssize_t n = calls_.pwrite(handle, bytes, count, static_cast<off_t>(offset));
+  if (n == static_cast<ssize_t>(count)) [[likely]]
+    return n;
+  return write_rest(handle, static_cast<const char*>(bytes), count, offset, n);
+}
+
+[[gnu::noinline]] std::int64_t PosixFiles::write_rest(Handle handle, const char* bytes, std::size_t count,
+                                                      std::uint64_t offset, ssize_t n) {
   std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = calls_.pwrite(handle, static_cast<const char*>(bytes) + done, count - done,
-                              static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;  // a stop waits for the write to finish
-    if (n < 0) return fail(errno);
+  for (;;) {
+    if (n < 0 && errno != EINTR) return fail(errno);  // a stop waits for the write to finish
     if (n == 0) return fail(0, kNothingWritten);
-    done += static_cast<std::size_t>(n);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    if (done >= count) break;
+    n = calls_.pwrite(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
   }
   return static_cast<std::int64_t>(done);
 }

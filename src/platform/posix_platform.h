@@ -67,6 +67,10 @@ class PosixFiles final : public Files {
   Handle fail(int error, const char* reason = nullptr);
   Handle opened_regular(int fd);
   bool fill_with_zeros(Handle handle, std::uint64_t bytes);
+  // A positioned read or write after its first call returned `n`.
+  std::int64_t read_rest(Handle handle, char* buffer, std::size_t count, std::uint64_t offset, ssize_t n);
+  std::int64_t write_rest(Handle handle, const char* bytes, std::size_t count, std::uint64_t offset,
+                          ssize_t n);
 
   FileCalls& calls_;
   int error_ = 0;

@@ -27,12 +27,8 @@ void write_failed(Interpreter& st, const RecordFile& file, const char* what) {
 
 }  // namespace
 
-std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) {
-  std::size_t len = file.read_length();
-  if (len == 0) return 0;
-  if (file.rec_data.size() < len) file.rec_data.resize(len);
-  std::int64_t got =
-      st.platform.files.read_at(file.handle, file.rec_data.data(), len, record_offset(file, record));
+void finish_record_read(Interpreter& st, RecordFile& file, std::int64_t record, std::int64_t got,
+                        std::size_t len) {
   if (tracing(st)) [[unlikely]]
     trace_record(st, file, record, false);
   if (got < 0) {
@@ -43,20 +39,15 @@ std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) 
   std::size_t filled = got > 0 ? static_cast<std::size_t>(got) : 0;
   std::fill(file.rec_data.begin() + static_cast<std::ptrdiff_t>(filled),
             file.rec_data.begin() + static_cast<std::ptrdiff_t>(len), '\0');
-  const void* nul = std::memchr(file.rec_data.data(), '\0', len);
-  return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - file.rec_data.data()) : len;
 }
 
-bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
-                  std::size_t count) {
-  std::size_t n = std::min<std::size_t>(count, file.rec_len);
-  if (n == 0 || st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) ==
-                    static_cast<std::int64_t>(n)) {
-    log_record_write(st, file, record, bytes, n);
-    if (tracing(st)) [[unlikely]]
-      trace_record(st, file, record, true);
-    return true;
-  }
+void note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
+                       std::size_t count) {
+  log_record_write(st, file, record, bytes, count);
+  if (tracing(st)) trace_record(st, file, record, true);
+}
+
+bool record_not_written(Interpreter& st, const RecordFile& file, std::int64_t record) {
   write_failed(st, file, format("record %" PRId64 " not written", record).c_str());
   return false;
 }

@@ -27,6 +27,7 @@ class ScriptedCalls final : public FileCalls {
   struct Answer {
     int error = 0;          // fail with this errno
     std::size_t limit = 0;  // else transfer at most this many bytes (0: all)
+    bool none = false;      // else transfer nothing and return 0
   };
   std::deque<Answer> answers;
   int calls = 0;
@@ -43,6 +44,7 @@ class ScriptedCalls final : public FileCalls {
   ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) override {
     Answer a = take();
     if (a.error != 0) return fail(a.error);
+    if (a.none) return 0;
     return system_file_calls().pwrite(fd, bytes, cut(count, a), offset);
   }
   ssize_t read(int fd, void* buffer, size_t count) override {
@@ -103,6 +105,23 @@ TEST_F(PosixFilesTest, InterruptedAndShortTransfersAreTakenUpAgain) {
   calls.answers = {{EINTR, 0}};
   EXPECT_TRUE(files.reserve(h, 100));
   EXPECT_EQ(files.size(h), 100);
+  files.close(h);
+}
+
+// A read that meets the end of the file gives what it read; a write that
+// the file system takes nothing of fails rather than trying for ever.
+TEST_F(PosixFilesTest, EndOfFileEndsAReadAndAWriteOfNothingFails) {
+  Files::Handle h = create(files, "R.DAT");
+  ASSERT_EQ(files.write_at(h, "ABCDEFGH", 8, 0), 8);
+  char back[8] = {};
+  calls.answers = {{0, 2}};
+  EXPECT_EQ(files.read_at(h, back, 8, 4), 4);
+  EXPECT_EQ(std::string(back, 4), "EFGH");
+  calls.answers = {{0, 0, true}};
+  EXPECT_EQ(files.write_at(h, "ABCD", 4, 0), -1);
+  calls.answers = {{0, 1}, {0, 0, true}};
+  EXPECT_EQ(files.write_at(h, "ABCD", 4, 0), -1);
+  EXPECT_STREQ(files.last_error(), "the file system took no bytes");
   files.close(h);
 }
 
