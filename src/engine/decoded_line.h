@@ -80,17 +80,18 @@ struct PlainTexts {
   bool check_pattern = false;  // "=" with a right side that holds or may hold a pattern
 };
 
-// A define of a text register from a record field and nothing else
-// ("D$1 = A(#1)", "D$1 = A(3)", "D$1 = A"): where the record number comes from.
-struct FieldRead {
+// A define between a text register and a record field with nothing else
+// ("D$1 = A(#1)", "D$1 = A(3)", "D$1 = A", or "DA(#1) = $1", "DA(3) = "TEXT""):
+// where the record number comes from.
+struct RecordField {
   enum class From : std::uint8_t {
     kCurrent,   // no number, or the number -1: the file's current record
     kLiteral,   // `number` is the record
     kRegister,  // `number` is the register digit
   };
   From from = From::kCurrent;
-  std::uint8_t target = 0;  // the string register set
-  std::uint8_t file = 0;    // the record file's index
+  std::uint8_t text = 0;  // the string register set from the field or written into it
+  std::uint8_t file = 0;  // the record file's index
   std::int32_t number = 0;
 };
 
@@ -106,7 +107,7 @@ struct LineParts {
   PlainTexts texts;      // when the runner is one of the text runners
 
   RecordWriteLine record_write;  // an "R" line (of kind kGeneral)
-  FieldRead field;               // when the runner is the field read's
+  RecordField field;             // when the runner is a field read's or write's
 };
 
 struct DecodedLine {

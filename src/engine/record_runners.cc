@@ -8,6 +8,8 @@
 namespace zqt {
 namespace {
 
+using From = RecordField::From;
+
 // A failed write ends the run after its line (see run_ends); out of line, so
 // that the runner needs no room for an outcome.
 [[gnu::noinline]] DecodedLine* write_failed(Interpreter& st) { return stop_with(st, Outcome::next()); }
@@ -28,25 +30,59 @@ DecodedLine* run_record_write(Interpreter& st, DecodedLine& line) {
   return following(st, line);
 }
 
-// The field's record is read into the file's record buffer, as every read
-// of a field is, and its text copied into the register. A record outside
-// the file (its end marker) and a file not open go the general way: nothing
-// has been read or changed by then.
-template <FieldRead::From kFrom>
-DecodedLine* run_field_read(Interpreter& st, DecodedLine& line) {
-  const FieldRead& field = line.parts.field;
-  RecordFile& file = st.records[field.file];
-  std::int64_t record = file.rec_pos;
-  if constexpr (kFrom == FieldRead::From::kLiteral) record = field.number;
-  if constexpr (kFrom == FieldRead::From::kRegister) {
+// The record a field names.
+template <From kFrom>
+std::int64_t record_of(const Interpreter& st, const RecordField& field, const RecordFile& file) {
+  if constexpr (kFrom == From::kLiteral) return field.number;
+  if constexpr (kFrom == From::kRegister) {
     std::int32_t number = st.regs.num[static_cast<std::size_t>(field.number)];
-    if (number != -1) record = number;  // -1: no number, the current record
+    if (number != -1) return number;  // -1: no number, the current record
   }
+  return file.rec_pos;
+}
+
+// "D$1 = A(#1)": the field's record is read into the file's record buffer,
+// as every read of a field is, and its text copied into the register. A
+// record outside the file (its end marker) and a file not open go the
+// general way: nothing has been read or changed by then.
+template <From kFrom>
+DecodedLine* run_field_read(Interpreter& st, DecodedLine& line) {
+  const RecordField& field = line.parts.field;
+  RecordFile& file = st.records[field.file];
+  std::int64_t record = record_of<kFrom>(st, field, file);
   if (!file.holds(record) || !file.is_open()) [[unlikely]]
     return run_define_line(st, line);
   st.current = &line;  // the text a trace or message shows
   std::size_t length = read_record(st, file, record);
-  assign_text(st.regs.str[field.target], file.rec_data.data(), length);
+  assign_text(st.regs.str[field.text], file.rec_data.data(), length);
+  return following(st, line);
+}
+
+// "DA(#1) = $1" or "DA(#1) = "TEXT"": the field, like every field operand,
+// is read first; then the text without its NUL is written to the record,
+// which becomes the current one.
+template <From kFrom, bool kQuoted>
+DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
+  const RecordField& field = line.parts.field;
+  RecordFile& file = st.records[field.file];
+  std::int64_t record = record_of<kFrom>(st, field, file);
+  if (!file.holds(record) || !file.is_open()) [[unlikely]]
+    return run_define_line(st, line);
+  st.current = &line;  // the text a trace or message shows
+  (void)read_record(st, file, record);
+  const char* text;
+  std::size_t length;
+  if constexpr (kQuoted) {
+    const OperandNode& quoted = line.code.nodes[line.parts.assign.source];
+    text = line.code.text + quoted.text;
+    length = ::strnlen(text, quoted.length);  // as long as its copy's C string
+  } else {
+    text = st.regs.str[field.text].data();
+    length = std::strlen(text);
+  }
+  if (!write_record(st, file, record, text, length)) [[unlikely]]
+    return write_failed(st);
+  file.rec_pos = static_cast<std::int32_t>(record);
   return following(st, line);
 }
 
@@ -58,25 +94,72 @@ bool choose_record_write(DecodedLine& line) {
   return true;
 }
 
-bool choose_field_read(DecodedLine& line) {
-  const AssignmentCode& code = line.parts.assign;
-  if (line.kind != LineKind::kDefine || !code.split || code.target_type != ValueType::kAlpha ||
-      code.source_type != ValueType::kAlpha || !code.target_is_plain_register)
-    return false;
-  const OperandNode& source = line.code.nodes[code.source];
-  if (source.kind != OperandNode::Kind::kField || source.tail != OperandNode::Tail::kEnd) return false;
-  FieldRead field;
-  field.target = line.code.nodes[code.target].index;
-  field.file = source.index;
-  field.number = source.record.value;
-  if (!source.has_record || (source.record.kind == CountCode::Kind::kLiteral && source.record.value == -1)) {
-    line.run = run_field_read<FieldRead::From::kCurrent>;
-  } else if (source.record.kind == CountCode::Kind::kLiteral) {
-    line.run = run_field_read<FieldRead::From::kLiteral>;
-  } else if (source.record.kind == CountCode::Kind::kRegister) {
-    line.run = run_field_read<FieldRead::From::kRegister>;
+// A field with nothing after it and a record number that needs no message.
+bool plain_field(const OperandNode& node, RecordField& field) {
+  if (node.kind != OperandNode::Kind::kField || node.tail != OperandNode::Tail::kEnd) return false;
+  field.file = node.index;
+  field.number = node.record.value;
+  if (!node.has_record || (node.record.kind == CountCode::Kind::kLiteral && node.record.value == -1)) {
+    field.from = From::kCurrent;
+  } else if (node.record.kind == CountCode::Kind::kLiteral) {
+    field.from = From::kLiteral;
+  } else if (node.record.kind == CountCode::Kind::kRegister) {
+    field.from = From::kRegister;
   } else {
     return false;  // a malformed number has its message from the general runner
+  }
+  return true;
+}
+
+template <template <From> class Runner>
+DecodedLine::Run runner_for(From from) {
+  switch (from) {
+    case From::kLiteral:
+      return Runner<From::kLiteral>::run;
+    case From::kRegister:
+      return Runner<From::kRegister>::run;
+    case From::kCurrent:
+      break;
+  }
+  return Runner<From::kCurrent>::run;
+}
+
+template <From kFrom>
+struct Read {
+  static constexpr DecodedLine::Run run = run_field_read<kFrom>;
+};
+template <From kFrom>
+struct WriteRegister {
+  static constexpr DecodedLine::Run run = run_field_write<kFrom, false>;
+};
+template <From kFrom>
+struct WriteQuoted {
+  static constexpr DecodedLine::Run run = run_field_write<kFrom, true>;
+};
+
+bool choose_field_define(DecodedLine& line) {
+  const AssignmentCode& code = line.parts.assign;
+  if (line.kind != LineKind::kDefine || !code.split || code.target_type != ValueType::kAlpha ||
+      code.source_type != ValueType::kAlpha)
+    return false;
+  const OperandNode& target = line.code.nodes[code.target];
+  const OperandNode& source = line.code.nodes[code.source];
+  RecordField field;
+  if (code.target_is_plain_register && plain_field(source, field)) {
+    field.text = target.index;
+    line.parts.field = field;
+    line.run = runner_for<Read>(field.from);
+    return true;
+  }
+  if (!code.target_is_field || !plain_field(target, field) || source.tail != OperandNode::Tail::kEnd)
+    return false;
+  if (source.kind == OperandNode::Kind::kStrRegister) {
+    field.text = source.index;
+    line.run = runner_for<WriteRegister>(field.from);
+  } else if (source.kind == OperandNode::Kind::kStrLiteral) {
+    line.run = runner_for<WriteQuoted>(field.from);
+  } else {
+    return false;
   }
   line.parts.field = field;
   return true;
@@ -84,6 +167,8 @@ bool choose_field_read(DecodedLine& line) {
 
 }  // namespace
 
-bool choose_record_runner(DecodedLine& line) { return choose_record_write(line) || choose_field_read(line); }
+bool choose_record_runner(DecodedLine& line) {
+  return choose_record_write(line) || choose_field_define(line);
+}
 
 }  // namespace zqt

@@ -33,7 +33,7 @@ const std::string kSetups[] = {
 };
 
 // The shapes the runners take, and neighbours left to the general runner.
-const char* const kLines[] = {
+const std::string kLines[] = {
     "RA",
     "RB",
     "RC",
@@ -65,6 +65,21 @@ const char* const kLines[] = {
     "D$1 = A(#1) L3",
     "D$1 = A(#1) + \"!\"",
     "DA(1) = A(#2)",
+    "DA(#1) = $0",
+    "DA(#2) = $1",
+    "DA(1) = \"NEW\"",
+    "DA(4) = \"\"",
+    "DA(5) = \"PAST\"",
+    "DA(4294967295) = \"CURRENT\"",
+    "DA = $0",
+    "DB(#1) = $1",
+    "DB(2) = \"" + std::string(180, 'Q') + "\"",
+    "DC(1) = $0",
+    "DA(#) = $0",
+    "DA(1) L2 = $0",
+    "DA(1) = $0 L2",
+    "DA(#1) = #1",
+    "DA(1)=$2",
 };
 
 // Runs the line twice (the second run is decoded already), then shows the
@@ -76,7 +91,7 @@ std::string script_for(const std::string& setup, const std::string& line) {
 
 TEST(RecordRunners, MatchTheRunByText) {
   for (const std::string& setup : kSetups) {
-    for (const char* line : kLines) expect_same_as_by_text(script_for(setup, line));
+    for (const std::string& line : kLines) expect_same_as_by_text(script_for(setup, line));
   }
 }
 
@@ -100,7 +115,8 @@ void full_disk(Rig& rig) {
 TEST(RecordRunners, MatchTheRunByTextWhenTheFileFails) {
   const std::string setup = "OA\"W.DAT\"(8,40)\r\nD$0 = \"TEXT\"\r\nD#1 = 1\r\nHA = 3\r\n";
   for (auto prepare : {existing_files, failing_writes, failing_reads, full_disk}) {
-    for (const char* line : {"RA", "D$1 = A(#1)", "D$1 = A(2)", "D$1 = A", "D$1 = A(7)"}) {
+    for (const char* line :
+         {"RA", "D$1 = A(#1)", "D$1 = A(2)", "D$1 = A", "D$1 = A(7)", "DA(#1) = $0", "DA(6) = \"X\""}) {
       expect_same_as_by_text(script_for(setup, line), prepare);
     }
   }
@@ -108,7 +124,7 @@ TEST(RecordRunners, MatchTheRunByTextWhenTheFileFails) {
 
 // Which lines the runners take: a case above that compares a shape with
 // itself through the general runner would prove nothing.
-TEST(RecordRunners, TakeOnlyRecordWritesAndPlainFieldReads) {
+TEST(RecordRunners, TakeOnlyRecordWritesAndPlainFieldDefines) {
   struct Case {
     const char* line;
     bool taken;
@@ -117,7 +133,7 @@ TEST(RecordRunners, TakeOnlyRecordWritesAndPlainFieldReads) {
       {"RA", true},          {"RZ", true},          {"R", false},          {"R A", false},
       {"R$0", false},        {"R1", false},         {"D$1 = A(#1)", true}, {"D$1 = A(3)", true},
       {"D$1 = A", true},     {"D$1 = A()", true},   {"D$1 = A(#)", false}, {"D$1 = A(X)", false},
-      {"D$1 = A(#1", false}, {"D$1 = A L2", false}, {"DA = $1", false},    {"D$1 L2 = A", false},
+      {"D$1 = A(#1", false}, {"D$1 = A L2", false}, {"DA = $1", true},     {"D$1 L2 = A", false},
       {"D#1 = A(1)", false}, {"C$1 = A(1)", false}, {"D$1 = $2", false},   {"D$1 = A + $2", false},
   };
   for (const Case& c : cases) {
