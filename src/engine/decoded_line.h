@@ -11,12 +11,14 @@
 //   - for "G"/"S"/"Q": `parts.branch`/`parts.ret` with the condition's
 //     operand types and operator (CompareOp::kNone: no valid operator) and
 //     the label target (nullptr: not in the table);
-//   - for "P": `parts.print`; for "W": `parts.wait_ms`;
+//   - for "P": `parts.print`; for "W": `parts.wait_ms`; for "R" (of kind
+//     kGeneral): `parts.record_write`;
 //   - the operand programs in `code` (see values/operand_code.h): a node of
 //     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
 //     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
 //     malformed whatever the registers hold.
-// Lines of kind kGeneral are run by the command's handler from their text.
+// Lines of kind kGeneral are run by the command's handler from their text,
+// except the record writes that engine/record_runners.h takes.
 #pragma once
 
 #include <cstddef>
