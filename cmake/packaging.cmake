@@ -34,7 +34,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The C and C++ runtime libraries the binary links, as dpkg-shlibdeps finds them.
+# The shared libraries the binary links, as dpkg-shlibdeps finds them: none
+# when it is linked statically (the default).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # socat and python3 only serve the example modem.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "socat, python3")

@@ -141,6 +141,14 @@ class FarEndTest(unittest.TestCase):
         self.assertEqual(settings, [bytes([COM_PORT, 1, 0, 0, 9, 0x60]), bytes([COM_PORT, 2, 7]),
                                     bytes([COM_PORT, 3, 2]), bytes([COM_PORT, 4, 2]), bytes([COM_PORT, 5, 3])])
 
+    # A host name goes through the name service of the binary as built and
+    # installed (it links the C library statically): /etc/hosts knows localhost.
+    def test_far_end_named_by_host_name_is_reached(self):
+        far_end = FarEnd(agree)
+        out, err, _ = self.run_zqt(far_end, spec="rfc2217:localhost:%d" % far_end.port)
+        self.assertEqual((out, err), (HEADER, ""))
+        self.assertEqual(far_end.data, b"ABC")
+
     def test_refused_com_port_option_is_told_and_the_data_still_goes(self):
         def refuse(kind, value):
             return bytes([IAC, DONT, COM_PORT]) if kind == (WILL, COM_PORT) else agree(kind, value)
