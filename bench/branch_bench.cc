@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/commands.h"
+#include "commands/commands.h"
 #include "fakes/fake_platform.h"
 
 namespace zqt {

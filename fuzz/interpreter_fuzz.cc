@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "diagnostics/static_check.h"
+#include "check/static_check.h"
 #include "engine/loop.h"
 #include "fakes/fake_platform.h"
 #include "fuzz_input.h"
@@ -21,11 +21,6 @@ namespace {
 // Scripts may loop for ever; a run stops after this many lines, as it would
 // on a signal.
 constexpr std::uint64_t kMaxLines = 20000;
-
-void count_line(zqt::Interpreter& st, std::size_t) {
-  auto& left = *static_cast<std::uint64_t*>(st.line_hook_context);
-  if (--left == 0) zqt::request_stop(SIGTERM);
-}
 
 }  // namespace
 
@@ -55,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   rig.load(parts[0]);
   std::uint64_t left = kMaxLines;
-  rig.st.line_hook = count_line;
-  rig.st.line_hook_context = &left;
+  rig.watch_lines([&left](std::size_t) {
+    if (--left == 0) zqt::request_stop(SIGTERM);
+  });
   (void)zqt::run_loop(rig.st);
   zqt::clear_stop_request();
   return 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/commands.h"
+#include "commands/commands.h"
 #include "fakes/fake_platform.h"
 #include "values/alpha_eval.h"
 #include "values/count_value.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/label_table.h"
+#include "language/label_table.h"
 
 namespace zqt {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "commands/branch.h"
 #include "diagnostics/line_notes.h"
 #include "diagnostics/transcript.h"
 #include "engine/decoded_line.h"
-#include "statements/branch.h"
+#include "engine/exit_status.h"
 
 namespace zqt {
 namespace {
@@ -98,31 +99,6 @@ std::string plain_text(std::string_view message) {
   return text.substr(first, last - first + 1);
 }
 
-bool ran_past_end(const Interpreter& st) { return st.line_start >= st.script.size(); }
-
-ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
-  if (st.exit_now) return ExitStatus::kScriptError;
-  switch (outcome.kind) {
-    case Outcome::Kind::kContinue:
-    case Outcome::Kind::kEnd:
-      return ExitStatus::kEnded;
-    case Outcome::Kind::kInputEnded:
-      return ExitStatus::kInputEnded;
-    case Outcome::Kind::kAbort:
-    case Outcome::Kind::kShortAbort:
-      break;
-  }
-  switch (outcome.cause) {
-    case Outcome::Cause::kPort:
-      return ExitStatus::kPortUnusable;
-    case Outcome::Cause::kRecordWrite:
-      return ExitStatus::kRecordWriteFailed;
-    case Outcome::Cause::kNone:
-      break;
-  }
-  return ran_past_end(st) ? ExitStatus::kEnded : ExitStatus::kScriptError;
-}
-
 std::string diagnostic_line(std::string_view script, std::size_t line, std::string_view kind,
                             std::string_view text) {
   std::string formatted(script);
@@ -133,13 +109,14 @@ std::string diagnostic_line(std::string_view script, std::size_t line, std::stri
   return formatted;
 }
 
-void report_line(Interpreter& st, std::size_t line_start, const char* kind, std::string_view text) {
+void report_line(Interpreter& st, Transcript* transcript, std::size_t line_start, const char* kind,
+                 std::string_view text) {
   std::string line = diagnostic_line(script_name(st), line_number(st, line_start), kind, text);
   st.platform.console.diagnostic(line.c_str());
-  if (st.transcript != nullptr) st.transcript->event(line);
+  if (transcript != nullptr) transcript->event(line);
 }
 
-void report_run_end(Interpreter& st, const Outcome& outcome) {
+void RunEndReport::run_ending(Interpreter& st, const Outcome& outcome) {
   std::string text;
   if (st.exit_now) {
     text = plain_text(st.fatal_message != nullptr ? st.fatal_message : "the run ended at an operand error");
@@ -153,13 +130,13 @@ void report_run_end(Interpreter& st, const Outcome& outcome) {
   if (ran_past_end(st)) {
     // The last line is the one to blame.
     std::size_t last = st.script.empty() ? 0 : st.script.size() - 1;
-    report_line(st, last, "warning",
+    report_line(st, transcript_, last, "warning",
                 "the run went past the last line, which is no E (the screen shows \"" + text + "\")");
     return;
   }
   if (std::optional<Label> label = owning_label(st, st.line_start))
     text += std::string(" (in ") + label->name.data() + ")";
-  report_line(st, st.line_start, "error", text);
+  report_line(st, transcript_, st.line_start, "error", text);
 
   std::string notes;
   if (!st.error_note.empty()) notes = st.error_note + '\n';
@@ -169,7 +146,7 @@ void report_run_end(Interpreter& st, const Outcome& outcome) {
   }
   for (std::size_t begin = 0; begin < notes.size();) {
     std::size_t end = notes.find('\n', begin);
-    report_line(st, st.line_start, "note", std::string_view(notes).substr(begin, end - begin));
+    report_line(st, transcript_, st.line_start, "note", std::string_view(notes).substr(begin, end - begin));
     begin = end + 1;
   }
 }

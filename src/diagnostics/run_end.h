@@ -1,5 +1,4 @@
-// How a run ended: the diagnostic lines for a script error, and the exit
-// status that --status gives.
+// How a run ended: the diagnostic lines for a script error.
 #pragma once
 
 #include <cstddef>
@@ -7,30 +6,24 @@
 #include <string>
 #include <string_view>
 
-#include "engine/interpreter.h"
-#include "engine/outcome.h"
+#include "core/interpreter.h"
+#include "core/outcome.h"
 
 namespace zqt {
 
-enum class ExitStatus : int {
-  kEnded = 0,              // E, Ctrl-Z, or the end of the script
-  kScriptError = 1,        // an abort, a short abort, a fatal operand error
-  kCouldNotStart = 2,      // no script, an unreadable script or keystroke script
-  kInputEnded = 3,         // keyboard input ended while a command needed a key
-  kPortUnusable = 4,       // the serial port could not be used
-  kRecordWriteFailed = 5,  // a record file could not be written
+class Transcript;
+
+// Writes the diagnostic lines (on standard error and in the transcript, when
+// there is one) for a run that the loop ended with an error: nothing for a
+// plain end.
+class RunEndReport final : public RunEvents {
+ public:
+  explicit RunEndReport(Transcript* transcript) : transcript_(transcript) {}
+  void run_ending(Interpreter& st, const Outcome& outcome) override;
+
+ private:
+  Transcript* transcript_;
 };
-
-// The status of a run that the loop ended with `outcome`.
-ExitStatus exit_status(const Interpreter& st, const Outcome& outcome);
-
-// Whether the run went past the script's last line (it then ends with the
-// unknown command message of an empty line, which is no fault of a line).
-bool ran_past_end(const Interpreter& st);
-
-// Writes the diagnostic lines (on standard error and in the transcript) for
-// a run that the loop ended with `outcome`: nothing for a plain end.
-void report_run_end(Interpreter& st, const Outcome& outcome);
 
 // One diagnostic line "SCRIPT:LINE: KIND: TEXT" (without a line end); the
 // run and the static check write the same form.
@@ -39,7 +32,8 @@ std::string diagnostic_line(std::string_view script, std::size_t line, std::stri
 
 // Writes one diagnostic line "SCRIPT:LINE: KIND: TEXT" about the line that
 // starts at `line_start`, on standard error and in the transcript.
-void report_line(Interpreter& st, std::size_t line_start, const char* kind, std::string_view text);
+void report_line(Interpreter& st, Transcript* transcript, std::size_t line_start, const char* kind,
+                 std::string_view text);
 
 // The script's name as given on the command line.
 std::string_view script_name(const Interpreter& st);

@@ -24,11 +24,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/commands.h"
-#include "engine/interpreter.h"
-#include "records/position_parse.h"
-#include "statements/branch.h"
-#include "statements/define_convert.h"
+#include "commands/branch.h"
+#include "commands/commands.h"
+#include "commands/define_convert.h"
+#include "commands/position_parse.h"
+#include "core/interpreter.h"
 #include "values/operand_code.h"
 
 namespace zqt {

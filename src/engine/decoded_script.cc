@@ -1,4 +1,4 @@
-#include "engine/decoded_script.h"
+#include "core/decoded_script.h"
 
 #include <cstring>
 #include <new>

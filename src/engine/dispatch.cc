@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "engine/commands.h"
-#include "engine/console_out.h"
+#include "commands/commands.h"
+#include "core/console_out.h"
 
 namespace zqt {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/interpreter.h"
+#include "core/interpreter.h"
 
 namespace zqt {
 

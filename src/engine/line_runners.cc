@@ -2,12 +2,11 @@
 
 #include <utility>
 
-#include "diagnostics/trace.h"
+#include "commands/condition.h"
 #include "engine/loop.h"
 #include "engine/record_runners.h"
 #include "engine/runner_links.h"
 #include "engine/text_runners.h"
-#include "statements/condition.h"
 
 namespace zqt {
 
@@ -113,19 +112,21 @@ DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
 template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
 DecodedLine* run_assignment_traced(Interpreter& st, DecodedLine& line) {
   DecodedLine* next = run_assignment<Run>(st, line);
-  if (next != nullptr) trace_assignment(st, line.parts.assign, line.code);
+  if (next == nullptr) return next;
+  if (std::optional<StoredRegister> stored = stored_register(line.parts.assign, line.code))
+    st.events->register_stored(st, *stored);
   return next;
 }
 
 DecodedLine* run_branch_traced(Interpreter& st, DecodedLine& line) {
   DecodedLine* next = run_branch_line(st, line);
-  if (next != nullptr && st.line_pos != line.end) trace_jump(st, st.line_pos);
+  if (next != nullptr && st.line_pos != line.end) st.events->jumped(st, st.line_pos);
   return next;
 }
 
 DecodedLine* run_return_traced(Interpreter& st, DecodedLine& line) {
   DecodedLine* next = run_return_line(st, line);
-  if (next != nullptr && st.line_pos != line.end) trace_return(st, st.line_pos);
+  if (next != nullptr && st.line_pos != line.end) st.events->returned(st, st.line_pos);
   return next;
 }
 
@@ -157,7 +158,7 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
   // A trace shows the comparison: the general runner reports it.
-  if (st.line_hook != nullptr) [[unlikely]]
+  if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
   const SimpleNumbers& s = line.parts.simple;
   return branch_to(st, line,
@@ -194,7 +195,7 @@ bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
 template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
   set_simple<kOp, kLeftRegister, kRightRegister>(st, line.parts.simple);
-  if (st.line_hook != nullptr) [[unlikely]]
+  if (st.tracing) [[unlikely]]
     return line.next;
   const FusedTest& test = line.parts.test;
   if (!holds(test, term(st, test.left), term(st, test.right))) return following(st, *line.next);

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include "diagnostics/run_end.h"
-#include "diagnostics/transcript.h"
-#include "engine/console_out.h"
+#include "core/console_out.h"
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
+#include "engine/exit_status.h"
 #include "engine/trace_display.h"
 #include "platform/stop_request.h"
 
@@ -36,10 +35,10 @@ void handle_directive(Interpreter& st) {
 Outcome run_decoded(Interpreter& st) {
   DecodedLine* line = st.decoded.at(st.line_pos);
   DecodedLine* ran = line;
-  if (st.line_hook != nullptr) [[unlikely]] {
+  if (st.tracing) [[unlikely]] {
     do {
       st.current = line;
-      st.line_hook(st, line->start);
+      st.events->line_runs(st, line->start);
       ran = line;
       line = line->run(st, *line);
     } while (line != nullptr && stop_requested() == 0);
@@ -93,7 +92,7 @@ int finish(Interpreter& st, const Outcome& outcome) {
   switch (outcome.kind) {
     case Kind::kAbort:
       out(st, outcome.message);
-      if (!later) report_run_end(st, outcome);
+      if (!later) st.events->run_ending(st, outcome);
       (void)read_key(st);  // any key, or the end of input, ends the run
       break;
     case Kind::kShortAbort:
@@ -107,9 +106,9 @@ int finish(Interpreter& st, const Outcome& outcome) {
       break;
   }
   flush(st);
-  if (outcome.kind != Kind::kAbort || later) report_run_end(st, outcome);
+  if (outcome.kind != Kind::kAbort || later) st.events->run_ending(st, outcome);
   int status = static_cast<int>(exit_status(st, outcome));
-  if (st.transcript != nullptr) st.transcript->eventf("end, exit status %d", status);
+  st.events->run_ended(st, status);
   return st.options.status ? status : 0;
 }
 
@@ -120,7 +119,7 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   if (int sig = stop_requested()) [[unlikely]] {
     flush(st);
     code = 128 + sig;
-    if (st.transcript != nullptr) st.transcript->eventf("end, stopped by signal %d", sig);
+    st.events->run_stopped(st, sig);
     return true;
   }
   // A record that cannot be written ends the run: going on would take more
@@ -151,8 +150,8 @@ int run_loop(Interpreter& st) {
     // decoded lines run.
     Outcome outcome;
     if (st.single_step) {
-      if (st.line_hook != nullptr && !line_does_nothing(st.script.data(), st.script.size(), st.line_pos))
-        st.line_hook(st, st.line_pos);
+      if (st.tracing && !line_does_nothing(st.script.data(), st.script.size(), st.line_pos))
+        st.events->line_runs(st, st.line_pos);
       outcome = step(st);
     } else {
       outcome = run_decoded(st);

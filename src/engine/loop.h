@@ -3,7 +3,7 @@
 // text.
 #pragma once
 
-#include "engine/interpreter.h"
+#include "core/interpreter.h"
 
 namespace zqt {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/runner_links.h"
-#include "records/record_io.h"
+#include "values/record_io.h"
 
 namespace zqt {
 namespace {

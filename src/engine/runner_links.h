@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "commands/condition.h"
 #include "engine/decoded_line.h"
-#include "statements/condition.h"
 
 namespace zqt {
 

@@ -73,7 +73,7 @@ int text_order(const char* left, std::size_t left_length, const char* right, std
 // comparison, and a copy count of -1 or a pattern literal that meets no
 // digit or letter prints a message: the general runner does those.
 DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
-  if (st.line_hook != nullptr) [[unlikely]]
+  if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
   const ConditionCode& condition = line.parts.branch.condition;
   const char* left;
@@ -147,7 +147,7 @@ bool choose_text_define(DecodedLine& line) {
 // "G$1 <> "TEXT".L": a register against a quoted text (with no pattern
 // character when the operator is "="), compared in place.
 DecodedLine* run_register_text_branch(Interpreter& st, DecodedLine& line) {
-  if (st.line_hook != nullptr) [[unlikely]]
+  if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
   const PlainTexts& texts = line.parts.texts;
   const OperandNode& literal = line.code.nodes[line.parts.branch.condition.right];

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/console_out.h"
+#include "core/console_out.h"
 
 namespace zqt {
 namespace {

@@ -2,7 +2,7 @@
 // and #0..#9 on rows 11-20 from column 22.
 #pragma once
 
-#include "engine/interpreter.h"
+#include "core/interpreter.h"
 
 namespace zqt {
 

@@ -1,7 +1,7 @@
 // Evaluation of alpha (string) operand texts, and storing into record fields.
 #pragma once
 
-#include "engine/interpreter.h"
+#include "core/interpreter.h"
 #include "values/operand_code.h"
 
 namespace zqt {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/interpreter.h"
+#include "core/interpreter.h"
 
 namespace zqt {
 

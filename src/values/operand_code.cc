@@ -5,12 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostics/run_events.h"
-#include "engine/console_out.h"
-#include "engine/interpreter.h"
-#include "records/record_io.h"
+#include "core/console_out.h"
+#include "core/interpreter.h"
+#include "language/operand.h"
 #include "values/alpha_eval.h"
-#include "values/operand.h"
+#include "values/record_io.h"
 
 namespace zqt {
 namespace {

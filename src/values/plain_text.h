@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/registers.h"
 #include "values/operand_code.h"
-#include "values/registers.h"
 
 namespace zqt {
 

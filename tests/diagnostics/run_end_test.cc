@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/exit_status.h"
 #include "fakes/fake_platform.h"
 
 namespace zqt {

@@ -16,8 +16,7 @@ using testing::Rig;
 // `steps` counts the keys read.
 std::vector<std::string> trace_of(const std::string& script, int* steps = nullptr) {
   Rig rig;
-  rig.st.line_hook = trace_line;
-  rig.st.decoded.set_traced(true);
+  rig.trace();
   rig.load(script);
   rig.keyboard.type(std::string(40, '\r'));
   rig.run();

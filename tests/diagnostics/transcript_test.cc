@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/serial_commands.h"
 #include "diagnostics/logged_devices.h"
 #include "fakes/fake_platform.h"
-#include "io/serial_commands.h"
 
 namespace zqt {
 namespace {
@@ -39,7 +39,7 @@ TEST(Transcript, BytesAndKeysAreNamed) {
 struct LoggedRig {
   LoggedRig() {
     log.open("RUN.LOG");
-    rig.st.transcript = &log;
+    observers.install(st);
   }
   std::string text() { return rig.files.contents["RUN.LOG"]; }
   Rig rig;
@@ -48,11 +48,11 @@ struct LoggedRig {
   LoggedSerial serial{rig.serial, log};
   Platform platform{rig.console, keyboard, rig.files, rig.clock, rig.speaker, serial};
   Interpreter st{platform};
+  RunObservers observers{&log, false};
 };
 
 TEST(Transcript, ReceiveExchange) {
   LoggedRig r;
-  r.st.transcript = &r.log;
   r.rig.serial.incoming = {'O', 'K', '\r'};
   r.st.load_script({});
   EXPECT_TRUE(run_receive(r.st, parse_receive("V2")).proceeds());
@@ -65,7 +65,6 @@ TEST(Transcript, ReceiveExchange) {
 
 TEST(Transcript, ReceiveTimeOutAndPortFailure) {
   LoggedRig r;
-  r.st.transcript = &r.log;
   EXPECT_TRUE(run_receive(r.st, parse_receive("V2")).proceeds());
   EXPECT_NE(r.text().find("   30000 receive ends: time-out, $0 = \"\"\n"), std::string::npos) << r.text();
   r.rig.serial.present = false;

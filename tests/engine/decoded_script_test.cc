@@ -81,10 +81,7 @@ TEST(DecodedScript, TheLineHookSeesEveryLineThatRunsInOrder) {
   Rig rig;
   rig.load("D#1 = 0\r\n.L\r\nD#1 = #1 + 1\r\nG#1 < 2.L\r\nS.SUB\r\nE\r\n.SUB\r\nP#1\r\nQ\r\n");
   std::vector<std::size_t> starts;
-  rig.st.line_hook_context = &starts;
-  rig.st.line_hook = [](Interpreter& st, std::size_t start) {
-    static_cast<std::vector<std::size_t>*>(st.line_hook_context)->push_back(start);
-  };
+  rig.watch_lines([&starts](std::size_t start) { starts.push_back(start); });
   rig.run();
   EXPECT_EQ(starts, (std::vector<std::size_t>{0, 13, 27, 13, 27, 38, 54, 59, 45}));
   EXPECT_EQ(rig.console.text, "2");

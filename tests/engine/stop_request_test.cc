@@ -33,10 +33,9 @@ TEST_F(StopTest, AnEndlessLoopStops) {
   testing::Rig rig;
   rig.load(".L1\r\nD#1=#1+1\r\nG.L1\r\n");
   int lines = 0;
-  rig.st.line_hook_context = &lines;
-  rig.st.line_hook = [](Interpreter& st, std::size_t) {
-    if (++*static_cast<int*>(st.line_hook_context) == 1000) request_stop(SIGINT);
-  };
+  rig.watch_lines([&lines](std::size_t) {
+    if (++lines == 1000) request_stop(SIGINT);
+  });
   EXPECT_EQ(rig.run(), 128 + SIGINT);
   EXPECT_EQ(lines, 1000);
 }

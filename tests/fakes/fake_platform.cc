@@ -130,7 +130,19 @@ int FakeSerial::read_byte() {
   return c;
 }
 
-Rig::Rig() = default;
+Rig::Rig() { observers->install(st); }
+
+void Rig::watch_lines(std::function<void(std::size_t)> on_line) {
+  watcher_.on_line = std::move(on_line);
+  watcher_.rest = st.events;
+  st.events = &watcher_;
+  st.tracing = true;
+}
+
+void Rig::trace() {
+  observers.emplace(nullptr, true);
+  observers->install(st);
+}
 
 void Rig::load(const std::string& script) { st.load_script(std::vector<char>(script.begin(), script.end())); }
 

@@ -5,12 +5,14 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/interpreter.h"
+#include "core/interpreter.h"
 #include "platform/platform.h"
+#include "program/run_observers.h"
 
 namespace zqt::testing {
 
@@ -143,6 +145,23 @@ struct Rig {
   FakeSerial serial;
   Platform platform{console, keyboard, files, clock, speaker, serial};
   Interpreter st{platform};
+  // What the program installs: the diagnostics of a run's end, and the
+  // trace once trace() is called.
+  std::optional<RunObservers> observers{std::in_place, nullptr, false};
+  // Traces the run on the console's diagnostics, as --trace does.
+  void trace();
+  // Calls `on_line` with the start of every line that runs, as a trace
+  // would be called.
+  void watch_lines(std::function<void(std::size_t)> on_line);
+
+ private:
+  struct LineWatcher final : RunEvents {
+    std::function<void(std::size_t)> on_line;
+    RunEvents* rest = nullptr;  // gets the run's end
+    void line_runs(Interpreter&, std::size_t start) override { on_line(start); }
+    void run_ending(Interpreter& st, const Outcome& outcome) override { rest->run_ending(st, outcome); }
+  };
+  LineWatcher watcher_;
 };
 
 }  // namespace zqt::testing

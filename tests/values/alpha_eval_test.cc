@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/commands.h"
+#include "commands/commands.h"
 #include "fakes/fake_platform.h"
 #include "values/count_value.h"
 #include "values/numeric_eval.h"

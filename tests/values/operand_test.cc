@@ -1,4 +1,4 @@
-#include "values/operand.h"
+#include "language/operand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,440 @@
+#include "check/static_check.h"
+
+#include <algorithm>
+
+#include "commands/position_parse.h"
+#include "commands/serial_commands.h"
+#include "core/script_files.h"
+#include "diagnostics/line_notes.h"
+#include "diagnostics/run_end.h"
+#include "diagnostics/transcript.h"
+#include "engine/decoded_line.h"
+#include "engine/dispatch.h"
+
+namespace zqt {
+namespace {
+
+using Kind = OperandNode::Kind;
+using Tail = OperandNode::Tail;
+
+const char* type_name(ValueType type) {
+  switch (type) {
+    case ValueType::kNumeric:
+      return "a number";
+    case ValueType::kAlpha:
+      return "a text";
+    case ValueType::kNone:
+      break;
+  }
+  return "no operand";
+}
+
+// What the operand programs of a decoded line show, whatever the registers
+// hold: the first fault that leaves an operand without a value.
+std::string malformed_operand(const CodeSpace& space) {
+  for (std::uint32_t i = 0; i < space.node_count(); ++i) {
+    const OperandNode& node = space.nodes()[i];
+    if (node.kind == Kind::kQuoteUnclosed)
+      return "a quoted text has no closing quote: the operand has no value, so running the line ends the run";
+    if (node.kind == Kind::kFieldUnclosed)
+      return "a record number's '(' has no ')': running the line ends the run (\"Syntax Error Get File "
+             "Record "
+             "Num\")";
+    if (node.tail == Tail::kMiddleNoComma)
+      return "a middle copy (M) has no ',' between its count and its start: running the line ends the run";
+    if (node.tail == Tail::kAlphaAdd || node.tail == Tail::kAlphaDivide) {
+      return "a chain groups from the right: a number and the text after it are taken as one number chain, "
+             "so "
+             "running the line ends the run (\"Cannot " +
+             std::string(node.tail == Tail::kAlphaAdd ? "add" : "divide") +
+             " alpha to numeric\"); convert the number into a string register first (C$1 = #1) or put it "
+             "last";
+    }
+  }
+  return {};
+}
+
+class Checker {
+ public:
+  Checker(const char* image, std::size_t size) : image_(image), size_(size) { labels_.build(image, size); }
+
+  std::vector<Finding> run() {
+    std::size_t number = 0;
+    std::size_t last_doing = 0;  // the number of the last line that does something
+    // Whether the run can reach the line by going on from the line before:
+    // not after an end or an unconditional branch or return, until a label.
+    bool reachable = true;
+    for (std::size_t start = 0; start < size_;) {
+      ++number;
+      CodeSpace space;
+      DecodedLine line;
+      decode_line(image_, size_, start, labels_, line, space);
+      bool too_long = false;
+      (void)copy_line(image_, size_, start, text_, too_long);
+      line_ = number;
+      if (line.command == '.' && line.kind == LineKind::kNothing) {
+        check_label_line();
+        reachable = true;
+      } else if (line.kind != LineKind::kNothing && reachable) {
+        // A line no run reaches cannot fail.
+        always_fails_ = false;
+        check_line(line, space);
+        last_doing = number;
+        reachable = !ends_flow(line) && !always_fails_;
+      }
+      start = line.end;
+    }
+    if (reachable) check_end(last_doing, number);
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return std::move(findings_);
+  }
+
+ private:
+  void add(Severity severity, std::string text) { findings_.push_back({line_, severity, std::move(text)}); }
+  // An error that every run of the line meets: the run never goes on to the next line.
+  void error(std::string text) {
+    add(Severity::kError, std::move(text));
+    always_fails_ = true;
+  }
+  // An error that a run meets when the line's condition holds.
+  void error_when_true(std::string text) { add(Severity::kError, std::move(text)); }
+  void warning(std::string text) { add(Severity::kWarning, std::move(text)); }
+
+  // The run never goes on to the next line after this one.
+  static bool ends_flow(const DecodedLine& line) {
+    if (line.too_long) return false;
+    switch (line.kind) {
+      case LineKind::kEnd:
+        return true;
+      case LineKind::kBranch:
+        return !line.parts.branch.conditional && !line.parts.branch.call;
+      case LineKind::kReturn:
+        return !line.parts.ret.conditional;
+      default:
+        return false;
+    }
+  }
+
+  void check_line(const DecodedLine& line, const CodeSpace& space) {
+    if (line.too_long) {
+      std::size_t bytes = std::min(line.end, size_) - line.start;
+      error("the line has " + std::to_string(bytes) +
+            " bytes with its line end, but a line holds at most 199: running it ends the run (\"Line too "
+            "long\")");
+      return;
+    }
+    switch (line.kind) {
+      case LineKind::kDefine:
+      case LineKind::kConvert:
+        check_assignment(line, space);
+        break;
+      case LineKind::kBranch:
+        check_branch(line, space);
+        break;
+      case LineKind::kReturn:
+        if (line.parts.ret.conditional) check_condition_line(line.parts.ret.condition, space, nullptr);
+        break;
+      case LineKind::kPrint:
+        check_operands(space);
+        break;
+      case LineKind::kGeneral:
+        check_general(line);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The first label line of a name is the one every branch finds.
+  void check_label_line() {
+    std::size_t index = label_lines_.size();
+    label_lines_.push_back(line_);
+    if (index >= labels_.size()) return;
+    const std::size_t* first = labels_.find(labels_.name(index));
+    if (first == nullptr || *first == labels_[index].start) return;
+    std::size_t winner = 0;
+    while (labels_[winner].start != *first) ++winner;
+    warning("the label " + std::string(labels_.name(index)) +
+            " is defined again: every branch and call goes to " + "the first one, on line " +
+            std::to_string(label_lines_[winner]) + ", never to this one");
+  }
+
+  // A ':' inside a quoted text ends the operand there: an error when the
+  // operand is then left malformed, a surprise otherwise.
+  bool check_colon_in_quotes(const CodeSpace* space) {
+    std::size_t at = operand_end_in_quotes(text_);
+    if (at == kNoColumn) return false;
+    std::string text = std::string("the '") + text_[at] + "' at column " + std::to_string(at + 1) +
+                       " lies inside a quoted text, but it ends the operand there";
+    if (space != nullptr && !malformed_operand(*space).empty()) {
+      error(text + ", which is then left without its closing quote: running the line ends the run");
+    } else {
+      warning(text + ": the rest of the line is not used");
+    }
+    return true;
+  }
+
+  void check_operands(const CodeSpace& space) {
+    if (check_colon_in_quotes(&space)) return;
+    std::string fault = malformed_operand(space);
+    if (!fault.empty()) error(fault);
+  }
+
+  void check_assignment(const DecodedLine& line, const CodeSpace& space) {
+    const AssignmentCode& code = line.parts.assign;
+    bool define = line.kind == LineKind::kDefine;
+    if (!code.split) {
+      error(std::string("the ") + (define ? "define" : "convert") +
+            " has no '=' (or nothing after it): running the line ends the run (\"Syntax error Define\")");
+      return;
+    }
+    if (define && code.target_type != code.source_type) {
+      error(std::string("the define sets ") + type_name(code.target_type) + " to " +
+            type_name(code.source_type) +
+            ": running the line ends the run (\"Invalid Define Move/Copy\"); C converts between a number and "
+            "a text");
+      return;
+    }
+    if (!define && code.target_type == code.source_type) {
+      error(
+          std::string("the convert's target and source are both ") +
+          (code.target_type == ValueType::kNone ? "no operand" : type_name(code.target_type)) +
+          ": running the line ends the run (\"Invalid Convert\"); C converts between a number and a text, D "
+          "copies");
+      return;
+    }
+    check_operands(space);
+  }
+
+  // Returns true when the condition always ends the run.
+  bool check_condition_line(const ConditionCode& c, const CodeSpace& space, bool* never_true) {
+    std::size_t dot = label_start_in_quotes(text_);
+    if (dot != kNoColumn) {
+      std::string text = "the '.' at column " + std::to_string(dot + 1) +
+                         " lies inside a quoted text, but it ends the condition and starts the label there";
+      if (!malformed_operand(space).empty()) {
+        error(text + "; the text is then left without its closing quote: running the line ends the run");
+        return true;
+      }
+      warning(text);
+    }
+    if (c.left_type != c.right_type) {
+      error(std::string("the condition compares ") + type_name(c.left_type) + " with " +
+            type_name(c.right_type) + ": running the line ends the run (\"Invalid Condition Compare\")");
+      return true;
+    }
+    if (c.left_type == ValueType::kNone) {
+      warning(
+          "the condition has no operands (a blank after the command letter?): it is always false, so the "
+          "line never does anything");
+      if (never_true != nullptr) *never_true = true;
+      return false;
+    }
+    // The operands are evaluated before the operator is looked at.
+    if (space.nodes()[c.left].kind == Kind::kQuoteUnclosed) {
+      error(
+          "the condition's left operand ends at its first blank or operator character, even inside a quoted "
+          "text, so its quoted text has no closing quote: running the line ends the run");
+      return true;
+    }
+    std::string fault = malformed_operand(space);
+    if (!fault.empty()) {
+      error(fault);
+      return true;
+    }
+    if (c.op == CompareOp::kNone) {
+      std::string op(space.text() + c.op_text, c.op_length);
+      error((op.empty() ? std::string("the condition has no operator")
+                        : "the operator '" + op + "' is none a condition knows") +
+            " (=, <>, <, >, <=, =>): running the line ends the run (\"Invalid Branch Condition\")");
+      return true;
+    }
+    return false;
+  }
+
+  void check_branch(const DecodedLine& line, const CodeSpace& space) {
+    const BranchCode& code = line.parts.branch;
+    bool never_true = false;
+    if (code.conditional && check_condition_line(code.condition, space, &never_true)) return;
+    if (never_true) return;
+    const char* what = code.call ? "call" : "branch";
+    if (!code.has_label) {
+      if (code.conditional) {
+        error_when_true(std::string("the ") + what +
+                        " names no label: when its condition holds the run ends (\"Invalid " +
+                        "Line Label\")");
+      }
+      return;
+    }
+    if (code.target != nullptr) return;
+    BranchLine parsed;
+    parse_branch_line(text_, parsed);
+    std::string note = missing_label_note(labels_, parsed.label.value_or(std::string_view()));
+    if (code.conditional) {
+      error_when_true(note + ": when the condition holds the run ends (\"Invalid Subroutine label\")");
+    } else {
+      error(note + ": running the line ends the run (\"Invalid Line Label\")");
+    }
+  }
+
+  void check_general(const DecodedLine& line) {
+    char c = line.command;
+    if (c == ':') return;  // a directive such as :STEP+
+    if (handler_for(static_cast<unsigned char>(c)) == unknown_command) {
+      if (c == '\t') {
+        error(
+            "the line starts with a TAB, which is no command (a blank or ':' starts a comment): running it "
+            "ends the run (\"Unknown Command\")");
+      } else {
+        error("the line starts with \"" + c_escaped(std::string_view(&c, 1)) +
+              "\", which is no command (commands are upper-case letters): running it ends the run (\"Unknown "
+              "Command\")");
+      }
+      return;
+    }
+    switch (c) {
+      case 'L':
+        error(
+            "the lookup command L is not implemented: running it ends the run (\"Lookup Record command not "
+            "implemented yet\")");
+        break;
+      case 'R':
+        check_record_write();
+        break;
+      case 'H':
+        check_file_position();
+        break;
+      case 'X':
+        check_transmit();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The transmit's operand, compiled as its run evaluates it.
+  void check_transmit() {
+    TransmitRequest request = parse_transmit(text_);
+    if (!request.has_comma) {
+      error(
+          "a transmit needs a ',' before its text: running the line ends the run (\"Transmit Syntax "
+          "Error\")");
+      return;
+    }
+    if (FindType(request.operand.data()) != ValueType::kAlpha) {
+      if (check_colon_in_quotes(nullptr)) return;
+      error(std::string("a transmit sends only a text, and its operand is ") +
+            type_name(FindType(request.operand.data())) +
+            ": running the line ends the run (\"Invalid Transmit type\")");
+      return;
+    }
+    CodeSpace space;
+    (void)space.compile_alpha(request.operand.data());
+    check_operands(space);
+  }
+
+  void check_record_write() {
+    switch (parse_record_write(text_).kind) {
+      case RecordWriteLine::Kind::kDefaultValue:
+        error(
+            "a blank after R asks for a default value record, which is not implemented: running the line "
+            "ends "
+            "the run; the file letter follows R directly (RA)");
+        break;
+      case RecordWriteLine::Kind::kRegister:
+        error(
+            "R$ asks for a register record, which is not implemented: running the line ends the run; R "
+            "writes "
+            "$0 to the file whose letter follows it (RA)");
+        break;
+      default:
+        break;
+    }
+  }
+
+  void check_file_position() {
+    if (is_find_form(text_)) return;
+    switch (parse_position(text_).kind) {
+      case PositionLine::Kind::kSyntaxError:
+        error(
+            "a file position is H, a file letter, '=' and a record number: running this line ends the run "
+            "(\"Syntax Error\")");
+        break;
+      case PositionLine::Kind::kInvalidType:
+        error(
+            "the record number of the file position is a text: running the line ends the run (\"Invalid "
+            "type\")");
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A run that passes the last line that does something goes past the end
+  // of the script and stops there with "Unknown Command".
+  void check_end(std::size_t last_doing, std::size_t lines) {
+    if (last_doing == 0) {
+      line_ = std::max<std::size_t>(lines, 1);
+      warning("no line does anything: a run goes past the end of the script at once (\"Unknown Command\")");
+      return;
+    }
+    line_ = last_doing;
+    warning(
+        "this is the last line that does something and it is no E: a run that passes it goes past the end "
+        "of the script (\"Unknown Command\")");
+  }
+
+  const char* image_;
+  std::size_t size_;
+  LabelTable labels_;
+  std::vector<std::size_t> label_lines_;  // the line number of each label line, in file order
+  char text_[kInstrSize] = {};            // the current line as the command buffer holds it
+  std::size_t line_ = 0;
+  bool always_fails_ = false;  // the current line met an error() finding
+  std::vector<Finding> findings_;
+};
+
+}  // namespace
+
+const char* severity_name(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
+
+std::vector<Finding> check_script(const char* image, std::size_t size) { return Checker(image, size).run(); }
+
+int run_check(Files& files, Console& console, Clock& clock, const Options& options) {
+  Transcript log(files, clock);
+  if (!options.log_path.empty() && !log.open(options.log_path.c_str())) {
+    console.notice((options.log_path + ": cannot write the log: " + files.last_error()).c_str());
+    return 2;
+  }
+  if (options.positional.empty()) {
+    const char* text = "--check needs the SCRIPT to check";
+    console.notice(text);
+    log.event(text);
+    log.event("end, exit status 2");
+    return 2;
+  }
+  const std::string& path = options.positional[0];
+  log.event("check " + path);
+  auto tell = [&](const std::string& line) {
+    console.diagnostic(line.c_str());
+    log.event(line);
+  };
+  ScriptImage image;
+  if (!read_script_image(files, path.c_str(), image, &console)) {
+    std::string text = path + ": cannot read the script: " + files.last_error();
+    console.notice(text.c_str());
+    log.event(text);
+    log.event("end, exit status 2");
+    return 2;
+  }
+  int status = 0;
+  for (const Finding& finding : check_script(image.data(), image.size())) {
+    tell(diagnostic_line(path, finding.line, severity_name(finding.severity), finding.text));
+    if (finding.severity == Severity::kError) status = 1;
+  }
+  log.event("end, exit status " + std::to_string(status));
+  return status;
+}
+
+}  // namespace zqt

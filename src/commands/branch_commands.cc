@@ -1,0 +1,133 @@
+#include <cstring>
+
+#include "commands/branch.h"
+#include "commands/commands.h"
+#include "core/console_out.h"
+
+namespace zqt {
+namespace {
+
+constexpr const char* kBranchMismatch = "Invalid Condition Compare in subroutine - %s - Aborting";
+constexpr const char* kReturnMismatch = "Invalid Condition Compare in return from subroutine - %s - Aborting";
+
+bool ends_label(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
+
+Outcome go_to(Interpreter& st, bool call, std::size_t start) {
+  if (call) {
+    Outcome pushed = push_return_point(st);
+    if (!pushed.proceeds()) return pushed;
+  }
+  st.line_pos = start;
+  return Outcome::next();
+}
+
+}  // namespace
+
+std::optional<std::string_view> FindLineLabel(const char* text) {
+  const char* dot = std::strchr(text, '.');
+  if (dot == nullptr) return std::nullopt;
+  const char* end = dot;
+  while (!ends_label(*end)) ++end;
+  return std::string_view(dot, static_cast<std::size_t>(end - dot));
+}
+
+const std::size_t* GetSubAddr(const LabelTable& labels, std::string_view label) { return labels.find(label); }
+
+void parse_branch_line(const char* line, BranchLine& parsed) {
+  const char* rest = line + 1;
+  const char* end = rest;
+  while (*end != '\0' && *end != '\r' && *end != '\n') ++end;
+  parsed.shown = std::string_view(rest, static_cast<std::size_t>(end - rest));
+  parsed.conditional = *rest != '.';
+  if (parsed.conditional) SplitCondition(rest, parsed.condition);
+  parsed.label = FindLineLabel(rest);
+}
+
+void parse_return_line(const char* line, ReturnLine& parsed) {
+  const char* p = line + 1;
+  while (*p == ' ') ++p;
+  parsed.conditional = !(*p == '\0' || *p == '\r' || *p == '\n' || *p == ':');
+  if (parsed.conditional) SplitCondition(p, parsed.condition);
+}
+
+Outcome push_return_point(Interpreter& st) {
+  if (st.return_stack.capacity() < kReturnStackLimit) st.return_stack.reserve(kReturnStackLimit);
+  if (st.return_stack.size() >= kReturnStackLimit) return Outcome::abort("Out of Stack Space - aborting");
+  st.return_stack.push_back(st.line_pos);
+  return Outcome::next();
+}
+
+void decode_branch(const char* line, const LabelTable& labels, BranchCode& code, CodeSpace& space) {
+  BranchLine parsed;
+  parse_branch_line(line, parsed);
+  code = BranchCode{};
+  code.call = line[0] == 'S';
+  code.conditional = parsed.conditional;
+  if (parsed.conditional) code.condition = compile_condition(parsed.condition, space);
+  code.has_label = parsed.label.has_value();
+  if (code.has_label) code.target = GetSubAddr(labels, *parsed.label);
+}
+
+Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view) {
+  if (!code.conditional) {
+    if (code.target == nullptr) {
+      BranchLine line;
+      parse_branch_line(st.line(), line);
+      return Outcome::abort(format("\r\nInvalid Line Label %.*s not found - aborting",
+                                   static_cast<int>(line.shown.size()), line.shown.data()));
+    }
+    return go_to(st, code.call, *code.target);
+  }
+  bool truth = false;
+  Outcome decided = test_condition(st, code.condition, view, kBranchMismatch, truth);
+  if (!decided.proceeds() || !truth) return decided;  // false: the label is not looked at
+  if (!code.has_label) return Outcome::abort(format("Invalid Line Label - %s - Aborting\r\n", st.line()));
+  if (code.target == nullptr) {
+    return Outcome::abort(format("Invalid Subroutine label - %s - Aborting", st.line()));
+  }
+  return go_to(st, code.call, *code.target);
+}
+
+void decode_return(const char* line, ReturnCode& code, CodeSpace& space) {
+  ReturnLine parsed;
+  parse_return_line(line, parsed);
+  code = ReturnCode{};
+  code.conditional = parsed.conditional;
+  if (parsed.conditional) code.condition = compile_condition(parsed.condition, space);
+}
+
+Outcome run_return(Interpreter& st, const ReturnCode& code, CodeView view) {
+  if (code.conditional) {
+    bool truth = false;
+    Outcome decided = test_condition(st, code.condition, view, kReturnMismatch, truth);
+    if (!decided.proceeds() || !truth) return decided;
+  }
+  if (st.return_stack.empty()) return Outcome::abort("Stack Space Error - aborting");
+  st.line_pos = st.return_stack.back();
+  st.return_stack.pop_back();
+  return Outcome::next();
+}
+
+Outcome cmd_branch(Interpreter& st) {
+  CodeSpace space;
+  BranchCode code;
+  decode_branch(st.line(), st.labels, code, space);
+  std::size_t after = st.line_pos;
+  Outcome outcome = run_branch(st, code, space.view());
+  if (st.tracing && outcome.proceeds() && st.line_pos != after) [[unlikely]]
+    st.events->jumped(st, st.line_pos);
+  return outcome;
+}
+
+Outcome cmd_return(Interpreter& st) {
+  CodeSpace space;
+  ReturnCode code;
+  decode_return(st.line(), code, space);
+  std::size_t after = st.line_pos;
+  Outcome outcome = run_return(st, code, space.view());
+  if (st.tracing && outcome.proceeds() && st.line_pos != after) [[unlikely]]
+    st.events->returned(st, st.line_pos);
+  return outcome;
+}
+
+}  // namespace zqt

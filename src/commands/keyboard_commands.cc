@@ -1,0 +1,68 @@
+// The keyboard line input commands: A (accept), N (numeric accept) and
+// I (input append). All three append to $0 and never empty it first.
+#include "commands/keyboard_commands.h"
+
+#include <cstring>
+
+#include "commands/commands.h"
+#include "commands/line_editing.h"
+#include "core/console_out.h"
+#include "language/operand.h"
+
+namespace zqt {
+namespace {
+
+constexpr int kEnter = '\r';
+
+// Reads keystrokes into $0 until Enter or a function key. `digits_only`:
+// every byte but a decimal digit is dropped.
+Outcome accept_line(Interpreter& st, bool digits_only) {
+  for (;;) {
+    int key = read_key(st);
+    if (key == Keyboard::kInputEnded) return Outcome::input_ended();
+    if (key == 0) {
+      int scan_code = read_key(st);
+      if (scan_code == Keyboard::kInputEnded) return Outcome::input_ended();
+      if (append_function_key(st, scan_code)) return Outcome::next();
+      continue;  // any other extended key does nothing
+    }
+    if (key == kEnter) return Outcome::next();
+    if (digits_only && key != kBackspace && !is_digit(static_cast<char>(key))) continue;
+    edit_line(st, static_cast<char>(key), true);
+  }
+}
+
+}  // namespace
+
+InputAppend parse_input_append(const char* line) {
+  InputAppend parsed;
+  if (line[0] == '\0' || line[1] != '"') return parsed;
+  parsed.valid = true;
+  parsed.text = line + 2;
+  if (const char* close = std::strchr(parsed.text, '"')) {
+    parsed.length = static_cast<std::size_t>(close - parsed.text);
+    return parsed;
+  }
+  // No closing quote: the rest of the line, without its line end.
+  std::size_t len = std::strlen(parsed.text);
+  if (len > 0 && parsed.text[len - 1] == '\n') --len;
+  if (len > 0 && parsed.text[len - 1] == '\r') --len;
+  parsed.length = len;
+  return parsed;
+}
+
+Outcome cmd_accept(Interpreter& st) { return accept_line(st, false); }
+
+Outcome cmd_numeric_accept(Interpreter& st) { return accept_line(st, true); }
+
+Outcome cmd_input_append(Interpreter& st) {
+  InputAppend parsed = parse_input_append(st.line());
+  if (!parsed.valid) return Outcome::short_abort("I Append command not implemented yet - Aborting");
+  StrRegister& reg = st.regs.str[0];
+  for (std::size_t i = 0; i < parsed.length; ++i) {
+    if (!append_char(reg, parsed.text[i])) break;
+  }
+  return Outcome::next();
+}
+
+}  // namespace zqt

@@ -1,0 +1,99 @@
+// The print, beep and wait commands.
+#include <cstring>
+
+#include "commands/commands.h"
+#include "core/console_out.h"
+#include "language/fix_control.h"
+#include "language/operand.h"
+#include "values/alpha_eval.h"
+#include "values/numeric_eval.h"
+
+namespace zqt {
+namespace {
+
+constexpr std::uint32_t kLowToneHz = 600;
+constexpr std::uint32_t kHighToneHz = 1200;
+constexpr std::uint32_t kToneMs = 100;
+constexpr std::uint32_t kDefaultWaitMs = 1000;
+constexpr std::uint32_t kLongestWaitMs = 4294967295u;
+
+// The operand of "P" runs to the first CR, LF or ":"; trailing blanks go.
+void print_operand(const char* line, char (&operand)[kInstrSize]) {
+  std::size_t n = 0;
+  for (const char* p = line + 1; *p != '\0' && *p != '\r' && *p != '\n' && *p != ':'; ++p) operand[n++] = *p;
+  operand[n] = '\0';
+  DeleteSpace(operand);
+}
+
+}  // namespace
+
+// The milliseconds a "W" line waits: its digits in seconds, else one second.
+std::uint32_t wait_duration_ms(const char* line) {
+  const char* p = line + 1;
+  if (!is_digit(*p)) return kDefaultWaitMs;
+  std::uint64_t seconds = 0;
+  for (; is_digit(*p); ++p) {
+    seconds = seconds * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (seconds * 1000 > kLongestWaitMs) return kLongestWaitMs;
+  }
+  return static_cast<std::uint32_t>(seconds * 1000);
+}
+
+void decode_print(const char* line, PrintCode& code, CodeSpace& space) {
+  char operand[kInstrSize];
+  print_operand(line, operand);
+  code.type = FindType(operand);
+  code.operand = 0;
+  if (code.type == ValueType::kNumeric) code.operand = space.compile_numeric(operand);
+  if (code.type == ValueType::kAlpha) code.operand = space.compile_alpha(operand);
+}
+
+Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
+  switch (code.type) {
+    case ValueType::kNumeric: {
+      std::int32_t hold = 0;
+      const std::int32_t* value = eval_numeric(st, view, code.operand, hold);
+      if (value == nullptr)
+        return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      outf(st, "%ld", static_cast<long>(*value));
+      break;
+    }
+    case ValueType::kAlpha: {
+      ResultBlock block;
+      char* value = eval_alpha(st, view, code.operand, block);
+      if (value == nullptr)
+        return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      out(st, FixControl(value));
+      break;
+    }
+    case ValueType::kNone:
+      break;
+  }
+  st.platform.console.present();
+  return Outcome::next();
+}
+
+Outcome cmd_print(Interpreter& st) {
+  CodeSpace space;
+  PrintCode code;
+  decode_print(st.line(), code, space);
+  return run_print(st, code, space.view());
+}
+
+Outcome cmd_beep(Interpreter& st) {
+  flush(st);  // a tone takes time: what was printed shows first
+  for (const char* p = st.line() + 1; *p == '0' || *p == '1'; ++p) {
+    st.platform.speaker.beep(*p == '0' ? kLowToneHz : kHighToneHz, kToneMs);
+  }
+  return Outcome::next();
+}
+
+Outcome run_wait(Interpreter& st, std::uint32_t milliseconds) {
+  flush(st);  // what was printed shows before the pause
+  st.platform.clock.sleep_ms(milliseconds);
+  return Outcome::next();
+}
+
+Outcome cmd_wait(Interpreter& st) { return run_wait(st, wait_duration_ms(st.line())); }
+
+}  // namespace zqt

@@ -1,0 +1,116 @@
+// The file position command "H" (position form and find record location
+// form), the record write command "R" and the lookup record command "L".
+#include <algorithm>
+#include <cstring>
+
+#include "commands/commands.h"
+#include "commands/position_parse.h"
+#include "core/console_out.h"
+#include "language/operand.h"
+#include "values/alpha_eval.h"
+#include "values/count_value.h"
+#include "values/numeric_eval.h"
+#include "values/record_io.h"
+
+namespace zqt {
+namespace {
+
+Outcome file_not_open(Interpreter& st) {
+  return Outcome::abort(format("File not open - %s - Aborting", st.line()));
+}
+
+Outcome syntax_error(Interpreter& st) {
+  return Outcome::abort(format("Syntax Error %s - aborting", st.line()));
+}
+
+// Makes records `from` .. NumRec-1 zero records: as many bytes as one write
+// per record would put there, in few large writes.
+void clear_records(Interpreter& st, RecordFile& file, std::int32_t from) {
+  if (st.tracing) [[unlikely]]
+    st.events->records_cleared(st, file, from);
+  std::fill(file.rec_data.begin(), file.rec_data.end(), '\0');
+  std::uint64_t bytes =
+      static_cast<std::uint64_t>(file.num_rec - static_cast<std::uint32_t>(from)) * file.rec_len;
+  (void)write_zeros(st, file, record_offset(file, from), bytes);
+}
+
+Outcome set_position(Interpreter& st) {
+  PositionLine parsed = parse_position(st.line());
+  switch (parsed.kind) {
+    case PositionLine::Kind::kSyntaxError:
+      return syntax_error(st);
+    case PositionLine::Kind::kNothing:
+      return Outcome::next();
+    case PositionLine::Kind::kInvalidType:
+      return Outcome::abort(format("Invalid type - %s - Aborting", st.line()));
+    case PositionLine::Kind::kNumeric:
+      break;
+  }
+  std::int32_t position = 0;
+  if (!read_count(st, parsed.value, position)) return syntax_error(st);
+  RecordFile& file = st.records[static_cast<std::size_t>(parsed.index)];
+  if (!file.is_open()) return file_not_open(st);
+  file.rec_pos = position;
+  // A negative position lies before every record: nothing is cleared.
+  if (position >= 0 && static_cast<std::uint32_t>(position) < file.num_rec) {
+    clear_records(st, file, position);
+  }
+  return Outcome::next();
+}
+
+Outcome find_record_location(Interpreter& st) {
+  FindLine parsed = parse_find(st.line());
+  std::int32_t hold = 0;
+  std::int32_t* target = GetAddrNum(st, parsed.left, hold);
+  if (target == nullptr) {
+    if (st.exit_now) return Outcome::end();
+    return Outcome::short_abort(
+        format("Invalid register in Find record location - %s - Aborting", parsed.left));
+  }
+  if (!is_letter(parsed.right[0])) {
+    return Outcome::abort(format("File position Syntax error - %s - Aborting", st.line()));
+  }
+  // The field's text is what the evaluation left in the block, whether or not
+  // it yielded a value: nothing (0) when the file is not open.
+  ResultBlock block{};
+  (void)GetAddr(st, parsed.right, block);
+  if (st.exit_now) return Outcome::end();
+  *target = leading_number(block.data(), block.size());
+  return Outcome::next();
+}
+
+}  // namespace
+
+Outcome cmd_file_position(Interpreter& st) {
+  return is_find_form(st.line()) ? find_record_location(st) : set_position(st);
+}
+
+Outcome cmd_record_write(Interpreter& st) {
+  RecordWriteLine parsed = parse_record_write(st.line());
+  switch (parsed.kind) {
+    case RecordWriteLine::Kind::kNothing:
+      return Outcome::next();
+    case RecordWriteLine::Kind::kDefaultValue:
+      return Outcome::short_abort("Default value Record not implemented yet - Aborting");
+    case RecordWriteLine::Kind::kRegister:
+      return Outcome::short_abort("$Register Record not implemented yet - Aborting");
+    case RecordWriteLine::Kind::kWrite:
+      break;
+  }
+  RecordFile& file = st.records[static_cast<std::size_t>(parsed.index)];
+  if (!file.is_open()) return file_not_open(st);
+  // A negative position addresses no place in the file.
+  if (file.rec_pos < 0) return syntax_error(st);
+  std::int32_t record = file.rec_pos;
+  file.rec_pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) + 1u);
+  // $0 and its NUL, cut to the record: a write never reaches the next record.
+  const StrRegister& text = st.regs.str[0];
+  (void)write_record(st, file, record, text.data(), text_length(text) + 1);
+  return Outcome::next();
+}
+
+Outcome cmd_lookup(Interpreter&) {
+  return Outcome::short_abort("Lookup Record command not implemented yet - Aborting");
+}
+
+}  // namespace zqt

@@ -1,0 +1,62 @@
+// Parsing of the file position ("H"), record write ("R") lines: each parse is
+// a pure function of the line's bytes; the handlers act on what it found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/interpreter.h"
+
+namespace zqt {
+
+// A position value text holds at most 19 characters.
+inline constexpr std::size_t kPositionTextSize = 20;
+
+// "H" letter ... "=" value: sets the file's position and clears from there.
+struct PositionLine {
+  enum class Kind {
+    kSyntaxError,  // no file letter, no "=", or a value that cannot be a position
+    kNothing,      // the value text is no operand (empty, say): the line does nothing
+    kInvalidType,  // the value is alpha
+    kNumeric,      // a count value, to be read with GetValue
+  };
+  Kind kind = Kind::kSyntaxError;
+  int index = -1;                      // record file index
+  char value[kPositionTextSize] = {};  // the position value text
+};
+
+PositionLine parse_position(const char* line);
+
+// "H#" register, operator characters, record field: the register receives the
+// number at the start of the field's text.
+struct FindLine {
+  char left[kInstrSize] = {};   // the register operand, "#" included
+  char right[kInstrSize] = {};  // the record field operand
+};
+
+// True for the find record location form of the file position command.
+inline bool is_find_form(const char* line) { return line[0] != '\0' && line[1] == '#'; }
+
+FindLine parse_find(const char* line);
+
+// "R" letter: writes $0 as the file's current record.
+struct RecordWriteLine {
+  enum class Kind {
+    kNothing,       // no letter after the "R"
+    kDefaultValue,  // a blank after the "R": not implemented
+    kRegister,      // "$" after the "R": not implemented
+    kWrite,
+  };
+  Kind kind = Kind::kNothing;
+  int index = -1;  // record file index for kWrite
+};
+
+RecordWriteLine parse_record_write(const char* line);
+
+// The number at the start of a text, read as the C library's atol reads it:
+// white space, an optional sign, then decimal digits up to the first other
+// character (none give 0). Reads at most `max` bytes; a value beyond the
+// 32-bit range gives the nearest 32-bit value.
+std::int32_t leading_number(const char* text, std::size_t max);
+
+}  // namespace zqt

@@ -1,0 +1,67 @@
+#include <cstring>
+
+#include "commands/commands.h"
+#include "commands/serial_commands.h"
+#include "core/console_out.h"
+#include "language/operand.h"
+#include "values/alpha_eval.h"
+
+namespace zqt {
+namespace {
+
+bool ends_operand(char c) { return c == '\0' || c == '\r' || c == '\n' || c == ':' || c == ';'; }
+
+Outcome invalid_type(Interpreter& st) {
+  return Outcome::abort(format("Invalid Transmit type - %s - Aborting", st.line()));
+}
+
+}  // namespace
+
+TransmitRequest parse_transmit(const char* line) {
+  TransmitRequest request;
+  const char* p = line + 1;
+  for (; *p != '\0' && *p != ','; ++p) {
+    if (*p == 'M' || *p == 'T') request.sets_port = true;
+    // P and N choose a protocol that nothing uses; every other byte is ignored.
+  }
+  if (*p != ',') return request;
+  request.has_comma = true;
+  ++p;
+  std::size_t len = 0;
+  while (!ends_operand(p[len]) && len < kTransmitOperandSize - 1) {
+    request.operand[len] = p[len];
+    ++len;
+  }
+  request.operand[len] = '\0';
+  DeleteSpace(request.operand.data());
+  return request;
+}
+
+Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
+  if (request.sets_port) st.tx_port = kPortName;
+  if (!request.has_comma)
+    return Outcome::abort(format("Transmit Syntax Error - %s - Aborting\r\n", st.line()));
+  // Numbers are never sent; neither is an operand that is none at all.
+  if (FindType(request.operand.data()) != ValueType::kAlpha) return invalid_type(st);
+  ResultBlock block{};
+  const char* text = GetAddr(st, request.operand.data(), block);
+  if (text == nullptr)
+    return abort_unless_exiting(st, format("Invalid Transmit type - %s - Aborting", st.line()));
+
+  flush(st);  // the port may keep us waiting
+  Serial& serial = st.platform.serial;
+  // Until a transmit command names the port there is none to use.
+  if (st.tx_port.empty()) {
+    st.error_note = "no transmit command has named the port yet (XM or XT does)";
+    return Outcome::port_failed("Error Communicating - Aborting");
+  }
+  (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
+  if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed("Error Communicating - Aborting");
+  serial.write(text, ::strnlen(text, kResultBlockSize - 1));
+  serial.close();
+  return Outcome::next();
+}
+
+Outcome cmd_transmit(Interpreter& st) { return run_transmit(st, parse_transmit(st.line())); }
+
+}  // namespace zqt

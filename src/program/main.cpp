@@ -1,0 +1,57 @@
+// zqt: runs a script that talks to an operator and to a device on a serial
+// port. Usage: zqt [OPTION]... SCRIPT [PIPE [KEYSTROKE-SCRIPT]]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "check/static_check.h"
+#include "cli/options.h"
+#include "platform/key_diagnostic.h"
+#include "platform/posix_platform.h"
+#include "platform/process_setup.h"
+#include "program/startup.h"
+
+int main(int argc, char** argv) {
+  // Before anything is opened, so no file takes the place of a closed one.
+  if (!zqt::open_missing_std_descriptors()) return 127;
+  zqt::Options options;
+  std::string error = zqt::parse_options(argc, argv, options);
+  if (!error.empty()) {
+    std::fprintf(stderr, "zqt: %s\nTry 'zqt --help' for more information.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(zqt::help_text(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("zqt %s\n", zqt::version_text());
+    return 0;
+  }
+  if (options.check) {
+    // Runs nothing: no terminal mode, no port.
+    zqt::PosixConsole console;
+    zqt::PosixFiles files;
+    zqt::PosixClock clock;
+    return zqt::run_check(files, console, clock, options);
+  }
+  zqt::PortSetup port;
+  error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
+  if (!error.empty()) {
+    std::fprintf(stderr, "zqt: %s\n", error.c_str());
+    return 2;
+  }
+  zqt::install_signal_handling();
+  int code;
+  {
+    // Standard input's terminal, if any, is in raw mode from here on and is
+    // restored on every way out, signals included.
+    zqt::PosixServices services(port);
+    if (options.keys) {
+      code = zqt::show_decoded_keys(services.platform().keyboard);
+    } else {
+      code = zqt::run_program(services.platform(), options);
+    }
+  }
+  return zqt::exit_code_after_stop(code);
+}

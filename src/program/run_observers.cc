@@ -1,0 +1,20 @@
+#include "program/run_observers.h"
+
+namespace zqt {
+
+RunObservers::RunObservers(Transcript* transcript, bool trace) : report_(transcript) {
+  // The transcript's events come before the trace's, and the diagnostics of
+  // the run's end after both.
+  if (transcript != nullptr) events_.add(logged_.emplace(*transcript));
+  if (trace) events_.add(trace_.emplace(transcript));
+  events_.add(report_);
+}
+
+void RunObservers::install(Interpreter& st) {
+  st.events = &events_;
+  st.observed = logged_.has_value() || trace_.has_value();
+  st.tracing = trace_.has_value();
+  st.decoded.set_traced(st.tracing);
+}
+
+}  // namespace zqt

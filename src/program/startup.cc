@@ -1,0 +1,127 @@
+#include "program/startup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/console_out.h"
+#include "core/script_files.h"
+#include "diagnostics/logged_devices.h"
+#include "diagnostics/transcript.h"
+#include "engine/exit_status.h"
+#include "engine/loop.h"
+#include "program/run_observers.h"
+
+namespace zqt {
+
+int run_program(Platform& platform, int argc, const char* const* argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) options.positional.emplace_back(argv[i]);
+  return run_program(platform, options);
+}
+
+namespace {
+
+// Tells why a file named on the command line cannot be used.
+void tell_unreadable(Interpreter& st, Transcript* transcript, const std::string& path, const char* what) {
+  std::string text = path + ": cannot read the " + what + ": " + st.platform.files.last_error();
+  st.platform.console.notice(text.c_str());
+  if (transcript != nullptr) transcript->event(text);
+}
+
+int could_not_start(const Interpreter& st, Transcript* transcript) {
+  if (transcript != nullptr) transcript->event("end, exit status 2");
+  return st.options.status ? static_cast<int>(ExitStatus::kCouldNotStart) : 0;
+}
+
+int run_script(Platform& platform, const Options& options, Transcript* transcript) {
+  Interpreter st(platform);
+  st.options = options;
+  RunObservers observers(transcript, st.options.trace);
+  observers.install(st);
+  const std::vector<std::string>& args = st.options.positional;
+  if (args.empty()) {
+    out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");
+    out(st, "              { } optional");
+    flush(st);
+    return could_not_start(st, transcript);
+  }
+  // Names are echoed whole, however long.
+  out(st, args[0].c_str());
+  out(st, "\r\n");
+
+  // Memory for the script and its labels is taken before anything more is
+  // shown: a script too large for it is one that cannot be loaded.
+  try {
+    ScriptImage image;
+    LabelTable labels;
+    if (!read_script_image(platform.files, args[0].c_str(), image, &platform.console, &labels)) {
+      flush(st);
+      tell_unreadable(st, transcript, args[0], "script");
+      return could_not_start(st, transcript);
+    }
+    st.load_image(std::move(image), std::move(labels));
+  } catch (const std::bad_alloc&) {
+    flush(st);
+    platform.console.notice(format("%s: not enough memory to load the script", args[0].c_str()).c_str());
+    return could_not_start(st, transcript);
+  }
+  out(st, "Compiling - First Pass \r\n");
+  outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
+  out(st, "Compiling - Second Pass \r\n");
+  if (transcript != nullptr) {
+    transcript->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(),
+                       st.labels.size());
+  }
+
+  bool keystrokes_failed = false;
+  if (args.size() >= 3) {
+    out(st, "Loading script ");
+    out(st, args[2].c_str());
+    out(st, "\r\n");
+    try {
+      if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data, &platform.console)) {
+        st.keystrokes.data.push_back('\0');
+        st.keystrokes.pos = 0;
+        st.keystrokes.loaded = true;
+        if (transcript != nullptr) transcript->eventf("keystroke script %s loaded", args[2].c_str());
+      } else {
+        // The run goes on without it, as it always has.
+        flush(st);
+        tell_unreadable(st, transcript, args[2], "keystroke script");
+        keystrokes_failed = true;
+      }
+    } catch (const std::bad_alloc&) {
+      st.keystrokes = KeystrokeScript{};
+      platform.console.notice(
+          format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
+      keystrokes_failed = true;
+    }
+  }
+  int status = run_loop(st);
+  // A run that otherwise ended well still did not have the input it was given.
+  if (keystrokes_failed && st.options.status && status == 0)
+    status = static_cast<int>(ExitStatus::kCouldNotStart);
+  return status;
+}
+
+}  // namespace
+
+int run_program(Platform& platform, const Options& options) {
+  if (options.log_path.empty()) return run_script(platform, options, nullptr);
+  Transcript log(platform.files, platform.clock);
+  if (!log.open(options.log_path.c_str())) {
+    std::string text = options.log_path + ": cannot write the log: " + platform.files.last_error();
+    platform.console.notice(text.c_str());
+    return 2;
+  }
+  std::string command = "start zqt";
+  for (const std::string& arg : options.positional) command += " " + arg;
+  log.event(command);
+  LoggedKeyboard keyboard(platform.keyboard, log);
+  LoggedSerial serial(platform.serial, log);
+  Platform logged{platform.console, keyboard, platform.files, platform.clock, platform.speaker, serial};
+  return run_script(logged, options, &log);
+}
+
+}  // namespace zqt

@@ -1,0 +1,65 @@
+// Reading and writing single records of an open record file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/interpreter.h"
+#include "core/record_table.h"
+
+namespace zqt {
+
+// Out of line, what a read that is traced or comes back short does besides
+// (the trace, a failure's notice, NUL bytes for what was not read), and what
+// a write that failed or is logged or traced does.
+void finish_record_read(Interpreter& st, RecordFile& file, std::int64_t record, std::int64_t got,
+                        std::size_t len);
+bool record_not_written(Interpreter& st, const RecordFile& file, std::int64_t record);
+void note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
+                       std::size_t count);
+
+// Byte offset of a record.
+inline std::uint64_t record_offset(const RecordFile& file, std::int64_t record) {
+  return static_cast<std::uint64_t>(record) * file.rec_len;
+}
+
+// Reads record `record` into the file's record buffer with one positioned
+// read; bytes beyond the end of the file read as NUL. Returns the record's
+// text: the bytes up to the first NUL, at most RecLen of them and never more
+// than kRecordReadMax (not NUL-terminated: use the length). A read that fails
+// reads as an empty record and is said on standard error.
+// Loops read a record per line: inline, the whole record read with nothing
+// traced costs one call to the platform.
+inline std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) {
+  std::size_t len = file.read_length();
+  if (len == 0) return 0;
+  if (file.rec_data.size() < len) [[unlikely]]
+    file.rec_data.resize(len);
+  char* data = file.rec_data.data();
+  std::int64_t got = st.platform.files.read_at(file.handle, data, len, record_offset(file, record));
+  if (got != static_cast<std::int64_t>(len) || st.tracing) [[unlikely]]
+    finish_record_read(st, file, record, got, len);
+  const void* nul = std::memchr(data, '\0', len);
+  return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : len;
+}
+
+// Writes `count` bytes at the start of record `record`, never more than
+// RecLen of them. A write that fails is said on standard error and marks the
+// run to end (Interpreter::record_write_failed); returns false then.
+inline bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
+                         std::size_t count) {
+  std::size_t n = count < file.rec_len ? count : file.rec_len;
+  if (n != 0 && st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) !=
+                    static_cast<std::int64_t>(n)) [[unlikely]]
+    return record_not_written(st, file, record);
+  if (st.observed) [[unlikely]]
+    note_record_write(st, file, record, bytes, n);
+  return true;
+}
+
+// Writes `bytes` zero bytes from `offset` on, in few large writes, to clear
+// records up to the file's last one; reports a failure as write_record() does.
+bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes);
+
+}  // namespace zqt

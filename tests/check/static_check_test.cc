@@ -1,0 +1,135 @@
+#include "check/static_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zqt {
+namespace {
+
+struct Expected {
+  std::size_t line;
+  Severity severity;
+  const char* fragment;  // a part of the finding's text
+};
+
+std::string show(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& f : findings)
+    text += std::to_string(f.line) + ": " + severity_name(f.severity) + ": " + f.text + "\n";
+  return text;
+}
+
+// One faulty line (or a faultless form) per row, in a script that is
+// otherwise sound: exactly the expected findings, in line order.
+TEST(StaticCheck, FaultyLines) {
+  const std::string long_text(200, 'a');
+  const std::string fitting_text(194, 'a');  // P, two quotes, CR LF: 199 bytes
+  const struct {
+    std::string script;
+    std::vector<Expected> expected;
+  } rows[] = {
+      {"\tE\r\nE\r\n", {{1, Severity::kError, "starts with a TAB"}}},
+      {"g.L\r\nE\r\n.L\r\nE\r\n", {{1, Severity::kError, "starts with \"g\", which is no command"}}},
+      {"G.NOPE\r\n", {{1, Severity::kError, "no label line defines .NOPE: running the line ends the run"}}},
+      {"G#1 = 1 .NOPE\r\nE\r\n",
+       {{1, Severity::kError, "no label line defines .NOPE: when the condition holds"}}},
+      {"S.done\r\nE\r\n.DONE\r\nQ\r\n", {{1, Severity::kError, "the label line .DONE differs only in case"}}},
+      {"G#1 = 1\r\nE\r\n", {{1, Severity::kError, "names no label"}}},
+      {".A\r\nE\r\n.A\r\nE\r\n",
+       {{3, Severity::kWarning,
+         ".A is defined again: every branch and call goes to the "
+         "first one, on line 1"}}},
+      {"P\"" + long_text + "\"\r\nE\r\n",
+       {{1, Severity::kError, "the line has 205 bytes with its line end"}}},
+      {"P\"" + fitting_text + "\"\r\nE\r\n", {}},
+      {" " + long_text + long_text + "\r\nE\r\n", {}},  // a comment of any length does nothing
+      {"P\"abc\r\nE\r\n", {{1, Severity::kError, "a quoted text has no closing quote"}}},
+      {"D$1 = $2 + \"abc\r\nE\r\n", {{1, Severity::kError, "a quoted text has no closing quote"}}},
+      {"G#1 >= 2 .L\r\nE\r\n.L\r\nE\r\n",
+       {{1, Severity::kError, "the operator '>=' is none a condition knows"}}},
+      {"Q$1 =< \"A\"\r\nE\r\n", {{1, Severity::kError, "the operator '=<' is none a condition knows"}}},
+      {"G#1 = $1 .L\r\nE\r\n.L\r\nE\r\n", {{1, Severity::kError, "compares a number with a text"}}},
+      {"G\"A B\" = $1 .L\r\nE\r\n.L\r\nE\r\n",
+       {{1, Severity::kError, "left operand ends at its first blank"}}},
+      {"R A\r\nE\r\n", {{1, Severity::kError, "default value record, which is not implemented"}}},
+      {"R$\r\nE\r\n", {{1, Severity::kError, "R$ asks for a register record"}}},
+      {"L\r\nE\r\n", {{1, Severity::kError, "lookup command L is not implemented"}}},
+      {"H=1\r\nE\r\n", {{1, Severity::kError, "a file position is H, a file letter"}}},
+      {"HA=\"1\"\r\nE\r\n", {{1, Severity::kError, "record number of the file position is a text"}}},
+      {"D#1 = \"one\"\r\nE\r\n", {{1, Severity::kError, "the define sets a number to a text"}}},
+      {"D$1 = #1\r\nE\r\n", {{1, Severity::kError, "the define sets a text to a number"}}},
+      {"D#1 2\r\nE\r\n", {{1, Severity::kError, "the define has no '='"}}},
+      {"C$1 = $2\r\nE\r\n", {{1, Severity::kError, "both a text"}}},
+      {"C#1 = 2\r\nE\r\n", {{1, Severity::kError, "both a number"}}},
+      {"P\"R\" + #1 + \" \"\r\nE\r\n", {{1, Severity::kError, "a chain groups from the right"}}},
+      {"P$1M2\r\nE\r\n", {{1, Severity::kError, "a middle copy (M) has no ','"}}},
+      {"PA(3\r\nE\r\n", {{1, Severity::kError, "a record number's '(' has no ')'"}}},
+      {"P\"at 12:00\"\r\nE\r\n", {{1, Severity::kError, "the ':' at column 8 lies inside a quoted text"}}},
+      {"XM,\"AT;Z\"\r\nE\r\n", {{1, Severity::kError, "the ';' at column 7 lies inside a quoted text"}}},
+      {"XM,#1\r\nE\r\n",
+       {{1, Severity::kError, "a transmit sends only a text, and its operand is a number"}}},
+      {"XM\"AT\"\r\nE\r\n", {{1, Severity::kError, "a transmit needs a ','"}}},
+      {"G$0 = \"U.#\" .OK\r\nE\r\n.OK\r\nE\r\n",
+       {{1, Severity::kError, "the '.' at column 9 lies inside a quoted text, but it ends the condition"}}},
+      {"G\"A.B\" <> $1 .OK\r\nE\r\n.OK\r\nE\r\n",
+       {{1, Severity::kWarning, "the '.' at column 4 lies inside a quoted text"},
+        {1, Severity::kError, "no label line defines .B\""}}},
+      {"G .L\r\nE\r\n.L\r\nE\r\n", {{1, Severity::kWarning, "the condition has no operands"}}},
+      // The end of the script.
+      {"P\"x\"\r\n", {{1, Severity::kWarning, "the last line that does something and it is no E"}}},
+      {"P\"x\"\r\n Z comment\r\n", {{1, Severity::kWarning, "it is no E"}}},
+      {"G.M\r\n.L\r\nQ\r\n.M\r\nS.L\r\n", {{5, Severity::kWarning, "it is no E"}}},  // the call comes back
+      {"", {{1, Severity::kWarning, "no line does anything"}}},
+      {".L\r\nP\"x\"\r\nG.L\r\n", {}},
+      {"P\"x\"\r\nQ\r\n", {}},
+      {"P\"x\"\r\n\x1a", {}},
+      {"P\"x\"\r\nE", {}},
+      // Lines that no run reaches cannot fail; a label line can be reached.
+      {"E\r\nK\r\nP\"abc\r\n", {}},
+      {"E\r\n.L\r\nK\r\n", {{3, Severity::kError, "starts with \"K\""}}},
+      // Directives and comments.
+      {":STEP+\r\n: note\r\n Z\r\nZ\r\nE\r\n", {}},
+  };
+  for (const auto& row : rows) {
+    std::vector<Finding> found = check_script(row.script.data(), row.script.size());
+    bool same = found.size() == row.expected.size();
+    for (std::size_t i = 0; same && i < found.size(); ++i) {
+      same = found[i].line == row.expected[i].line && found[i].severity == row.expected[i].severity &&
+             found[i].text.find(row.expected[i].fragment) != std::string::npos;
+    }
+    EXPECT_TRUE(same) << "script:\n" << row.script << "\nfound:\n" << show(found);
+  }
+}
+
+// A sound script with every kind of line gives nothing.
+TEST(StaticCheck, SoundScriptHasNoFinding) {
+  const std::string script =
+      " A sound script\r\n"
+      "OA(10,20)\r\n"
+      "D#1 = 0\r\n"
+      "D$1 = \"ABC\" : a comment after the operand\r\n"
+      ".LOOP\r\n"
+      "D#1 = #1 + 1\r\n"
+      "C$2 = #1\r\n"
+      "C#2 = $2\r\n"
+      "P\"try \" + $2\r\n"
+      "XM,\"AT\" + $2\r\n"
+      "S.SUB\r\n"
+      "G#1 < 3 .LOOP\r\n"
+      "G$1 = \"A##\" .DONE\r\n"
+      "HA=0\r\n"
+      "RA\r\n"
+      "E\r\n"
+      ".SUB\r\n"
+      "Q#1 = 2\r\n"
+      "Q\r\n"
+      ".DONE\r\n"
+      "\x1a";
+  std::vector<Finding> found = check_script(script.data(), script.size());
+  EXPECT_TRUE(found.empty()) << show(found);
+}
+
+}  // namespace
+}  // namespace zqt
