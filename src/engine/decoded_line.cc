@@ -71,23 +71,28 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
   switch (text[0]) {
     case 'D':
       line.kind = LineKind::kDefine;
+      line.parts.assign = AssignmentCode{};
       decode_define(text, line.parts.assign, space);
       break;
     case 'C':
       line.kind = LineKind::kConvert;
+      line.parts.assign = AssignmentCode{};
       decode_convert(text, line.parts.assign, space);
       break;
     case 'G':
     case 'S':
       line.kind = LineKind::kBranch;
+      line.parts.branch = BranchCode{};
       decode_branch(text, labels, line.parts.branch, space);
       break;
     case 'Q':
       line.kind = LineKind::kReturn;
+      line.parts.ret = ReturnCode{};
       decode_return(text, line.parts.ret, space);
       break;
     case 'P':
       line.kind = LineKind::kPrint;
+      line.parts.print = PrintCode{};
       decode_print(text, line.parts.print, space);
       break;
     case 'W':

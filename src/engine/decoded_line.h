@@ -97,19 +97,27 @@ struct RecordField {
   std::int32_t number = 0;
 };
 
-// The parsed parts; which one is meaningful follows from `kind`.
+// The parsed parts. A line holds one command's parsed form, which `kind`
+// names (an "R" line of kind kGeneral: `record_write`), and, when a runner
+// for its shape was chosen (see choose_runner), that shape's parts beside it:
+// the general form stays for the runs that need it (a trace, an error).
 struct LineParts {
-  AssignmentCode assign;
-  BranchCode branch;
-  ReturnCode ret;
-  PrintCode print;
-  std::uint32_t wait_ms = 0;
-  SimpleNumbers simple;  // when the runner is one of the simple ones
-  FusedTest test;        // a simple define fused with the branch after it
-  PlainTexts texts;      // when the runner is one of the text runners
+  LineParts() : assign{}, simple{} {}
 
-  RecordWriteLine record_write;  // an "R" line (of kind kGeneral)
-  RecordField field;             // when the runner is a field read's or write's
+  union {
+    AssignmentCode assign;  // kDefine, kConvert
+    BranchCode branch;      // kBranch
+    ReturnCode ret;         // kReturn
+    PrintCode print;        // kPrint
+    std::uint32_t wait_ms;  // kWait
+    RecordWriteLine record_write;
+  };
+  union {
+    SimpleNumbers simple;  // `DecodedLine::simple`: one of the simple runners
+    PlainTexts texts;      // one of the text runners
+    RecordField field;     // a field read's or write's runner
+  };
+  FusedTest test;  // a simple define fused with the simple branch after it
 };
 
 struct DecodedLine {

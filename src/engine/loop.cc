@@ -6,7 +6,7 @@
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
 #include "engine/exit_status.h"
-#include "engine/trace_display.h"
+#include "engine/step_display.h"
 #include "platform/stop_request.h"
 
 namespace zqt {
@@ -23,7 +23,7 @@ void handle_directive(Interpreter& st) {
     st.single_step = true;
   } else if (st.instr[5] == '-') {
     st.single_step = false;
-    clear_trace(st);
+    clear_step(st);
   }
 }
 
@@ -78,8 +78,8 @@ Outcome step(Interpreter& st) {
     return Outcome::abort(format("Line too long - %s - Aborting", st.line()));
   }
   if (st.single_step) {
-    Outcome traced = show_trace(st);
-    if (!traced.proceeds()) return traced;
+    Outcome stepped = show_step(st);
+    if (!stepped.proceeds()) return stepped;
   }
   return handler_for(static_cast<unsigned char>(first))(st);
 }

@@ -110,6 +110,7 @@ bool choose_text_define(DecodedLine& line) {
       !code.target_is_plain_register)
     return false;
   std::uint8_t target = line.code.nodes[code.target].index;
+  line.parts.texts = PlainTexts{};
   PlainTexts& texts = line.parts.texts;
   texts.target = target;
   const OperandNode& source = line.code.nodes[code.source];
@@ -173,6 +174,7 @@ bool choose_text_branch(DecodedLine& line) {
   bool check_pattern =
       c.op == CompareOp::kEqual && (right.kind != OperandNode::Kind::kStrLiteral ||
                                     holds_pattern_character(line.code.text + right.text, right.length));
+  line.parts.texts = PlainTexts{};
   line.parts.texts.truth = truth_bits(c.op);
   line.parts.texts.check_pattern = check_pattern;
   line.run = run_text_branch;

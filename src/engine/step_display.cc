@@ -1,4 +1,4 @@
-#include "engine/trace_display.h"
+#include "engine/step_display.h"
 
 #include <cstring>
 
@@ -18,7 +18,7 @@ void blank_command_row(Interpreter& st) { outf(st, "\x1b[%d;1H%79s", kCommandRow
 
 }  // namespace
 
-Outcome show_trace(Interpreter& st) {
+Outcome show_step(Interpreter& st) {
   out(st, "\x1b[s");
   blank_command_row(st);
   flush(st);
@@ -54,7 +54,7 @@ Outcome show_trace(Interpreter& st) {
   }
 }
 
-void clear_trace(Interpreter& st) {
+void clear_step(Interpreter& st) {
   out(st, "\x1b[s");
   for (int row = 1; row <= 20; ++row) blank_register_row(st, row);
   blank_command_row(st);

@@ -7,9 +7,9 @@
 namespace zqt {
 
 // Shows the display for the current line and waits for Enter.
-Outcome show_trace(Interpreter& st);
+Outcome show_step(Interpreter& st);
 
 // Clears the display's screen areas (when single-stepping is switched off).
-void clear_trace(Interpreter& st);
+void clear_step(Interpreter& st);
 
 }  // namespace zqt
