@@ -25,6 +25,7 @@ enum OptionId : int {
   kPort,
   kLine,
   kRxTimeout,
+  kSharePort,
 };
 
 constexpr struct option kLongOptions[] = {
@@ -38,6 +39,7 @@ constexpr struct option kLongOptions[] = {
     {"line", required_argument, nullptr, kLine},
     {"rx-timeout", required_argument, nullptr, kRxTimeout},
     {"crlf", no_argument, nullptr, kCrlf},
+    {"share-port", no_argument, nullptr, kSharePort},
     {"keys", no_argument, nullptr, kKeys},
     {nullptr, 0, nullptr, 0},
 };
@@ -68,6 +70,7 @@ const std::vector<OptionDoc>& option_docs() {
        "line settings, e.g. 115200,8N1,none or 19200,7E1,rtscts (default 9600,8N1,xonxoff)"},
       {"rx-timeout", "SECONDS", "time a receive waits for the device (default 30)"},
       {"crlf", nullptr, "a reply line ends at CR or LF; empty lines are dropped"},
+      {"share-port", nullptr, "let other programs use the serial device during the run (held exclusively without)"},
       {"keys", nullptr, "show what each key of this terminal decodes to, until Ctrl-C"},
   };
   return docs;
@@ -98,7 +101,7 @@ const char* help_text() {
          "  1    a script error\n"
          "  2    it could not start (no script, unreadable script or keystroke script, bad option)\n"
          "  3    keyboard input ended while a command needed a key\n"
-         "  4    the serial port could not be used\n"
+         "  4    the serial port could not be used, or a transmit was dropped or failed\n"
          "  5    a record file could not be written\n"
          "  128+N  stopped by signal N\n";
     return t;
@@ -133,6 +136,9 @@ std::string parse_options(int argc, char** argv, Options& options) {
         break;
       case kCrlf:
         options.crlf = true;
+        break;
+      case kSharePort:
+        options.share_port = true;
         break;
       case kLog:
         options.log_path = optarg;

@@ -18,6 +18,7 @@ struct Options {
   bool status = false;              // --status: an exit status that tells how the run ended
   bool trace = false;               // --trace: each executed line and what it did
   bool crlf = false;                // --crlf: a reply line ends at CR or LF
+  bool share_port = false;          // --share-port: hold the device shared, not exclusively
   std::string log_path;             // --log FILE: transcript of the run; empty: none
   std::string port;                 // --port COM2=SPEC: its SPEC text; empty: ZQT_COM2 or the default
   std::string line;                 // --line SPEED,FORMAT,FLOW; empty: 9600,8N1,xonxoff

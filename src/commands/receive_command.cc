@@ -105,12 +105,81 @@ ReceiveOptions parse_receive(const char* line) {
   return options;
 }
 
+namespace {
+
+// How a receive waits between its cycles.
+struct ReceiveClock {
+  Interpreter& st;
+  bool port;
+  bool crlf;
+
+  // With --crlf the cycle's wait watches the port, and a line end that
+  // arrives meanwhile ends the command at once (true then).
+  bool wait_cycle(DeviceLine& line, char& last, std::uint32_t& quiet_cycles) {
+    if (!(crlf && port)) {
+      st.platform.clock.sleep_ms(kReceiveCycleMs);
+      return false;
+    }
+    const std::uint64_t end = st.platform.clock.monotonic_ms() + kReceiveCycleMs;
+    for (std::uint64_t now = st.platform.clock.monotonic_ms(); now < end && stop_requested() == 0;
+         now = st.platform.clock.monotonic_ms()) {
+      if (!st.platform.serial.wait_input(static_cast<std::uint32_t>(end - now))) break;
+      if (take_device_bytes(st, line, last)) quiet_cycles = 0;
+      if (line.ended) return true;
+    }
+    return false;
+  }
+
+  // Cycles in which nothing arrives change nothing but their count, so they
+  // are not woken for: the wait is for the port (or the time-out) alone,
+  // and then for the end of the cycle in which the port's bytes came, where
+  // a cycle would have taken them. Returns the cycles that passed.
+  std::uint32_t skip_quiet_cycles(std::uint32_t cycles_left) {
+    Clock& clock = st.platform.clock;
+    const std::uint64_t start = clock.monotonic_ms();
+    if (!port) {
+      clock.sleep_ms(cycles_left * kReceiveCycleMs);
+      return cycles_left;
+    }
+    if (!st.platform.serial.wait_input(cycles_left * kReceiveCycleMs)) return cycles_left;
+    const std::uint64_t waited = clock.monotonic_ms() - start;
+    std::uint32_t cycles = static_cast<std::uint32_t>((waited + kReceiveCycleMs - 1) / kReceiveCycleMs);
+    if (cycles == 0) cycles = 1;
+    if (cycles > cycles_left) cycles = cycles_left;
+    const std::uint64_t cycle_end = std::uint64_t{cycles} * kReceiveCycleMs;
+    if (cycle_end > waited) clock.sleep_ms(static_cast<std::uint32_t>(cycle_end - waited));
+    return cycles;
+  }
+};
+
+// --crlf without the keyboard: the receive takes one line and ends the
+// moment its line end arrives; only the time-out (since the last device
+// byte) ends it otherwise. Returns whether it timed out.
+bool receive_line(Interpreter& st, DeviceLine& line, char& last) {
+  Clock& clock = st.platform.clock;
+  const std::uint64_t timeout_ms = std::uint64_t{st.options.rx_timeout_s} * 1000;
+  std::uint64_t last_data = clock.monotonic_ms();
+  for (;;) {
+    if (take_device_bytes(st, line, last)) last_data = clock.monotonic_ms();
+    if (line.ended) return false;
+    const std::uint64_t now = clock.monotonic_ms();
+    if (now - last_data >= timeout_ms) return true;
+    const bool came = st.platform.serial.wait_input(static_cast<std::uint32_t>(last_data + timeout_ms - now));
+    if (stop_requested() != 0) return false;  // the run ends after this command
+    if (!came && clock.monotonic_ms() - last_data >= timeout_ms) return true;
+  }
+}
+
+}  // namespace
+
 Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
   Platform& platform = st.platform;
   bool port = options.port;
   if (port) {
     (void)platform.serial.configure(kPortName, kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
     port = platform.serial.open(kPortName);
+    // Another program has the port: what it receives is not ours to take.
+    if (!port && platform.serial.held_elsewhere()) return Outcome::port_failed("Error Communicating - Aborting");
   }
   // Cycles without device data, the cycle that last found some counted as
   // the first.
@@ -118,28 +187,42 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
   const std::uint32_t timeout_cycles = st.options.rx_timeout_s * (1000 / kReceiveCycleMs);
   char last = ' ';
   bool input_ended = false;
+  bool timed_out = false;
   DeviceLine line{st.options.crlf};
-  for (;;) {
-    if (port && take_device_bytes(st, line, last)) quiet_cycles = 0;
-    if (line.ended) break;
-    if (options.keyboard) {
-      // Keystrokes stay unread while a keystroke script is loaded.
-      if (st.keystrokes.loaded) {
-        take_script_entry(st, last);
-      } else if (take_keystrokes(st, options.echo, last) == KeysResult::kInputEnded) {
-        input_ended = true;
-        break;
+  ReceiveClock clock{st, port, st.options.crlf};
+  if (port && line.crlf && !options.keyboard) {
+    timed_out = receive_line(st, line, last);
+  } else {
+    for (;;) {
+      const bool came = port && take_device_bytes(st, line, last);
+      if (came) quiet_cycles = 0;
+      if (line.ended) break;
+      if (options.keyboard) {
+        // Keystrokes stay unread while a keystroke script is loaded.
+        if (st.keystrokes.loaded) {
+          take_script_entry(st, last);
+        } else if (take_keystrokes(st, options.echo, last) == KeysResult::kInputEnded) {
+          input_ended = true;
+          break;
+        }
+        if (clock.wait_cycle(line, last, quiet_cycles)) break;
+      } else if (!came && last != '\r') {
+        quiet_cycles += clock.skip_quiet_cycles(timeout_cycles - quiet_cycles) - 1;
+        if (stop_requested() != 0) break;
+        ++quiet_cycles;
+        if (quiet_cycles >= timeout_cycles) break;
+        continue;
+      } else {
+        platform.clock.sleep_ms(kReceiveCycleMs);
       }
+      if (stop_requested() != 0) break;  // the run ends after this command
+      if (!options.keyboard) ++quiet_cycles;
+      if (last == '\r' || quiet_cycles >= timeout_cycles) break;
     }
-    platform.clock.sleep_ms(kReceiveCycleMs);
-    if (stop_requested() != 0) break;  // the run ends after this command
-    if (!options.keyboard) ++quiet_cycles;
-    if (last == '\r' || quiet_cycles >= timeout_cycles) break;
+    timed_out = quiet_cycles >= timeout_cycles;
   }
-  if (quiet_cycles >= timeout_cycles) st.regs.str[0][0] = '\0';
-  st.events->receive_ended(st, input_ended                      ? "keyboard input ended"
-                               : quiet_cycles >= timeout_cycles ? "time-out"
-                                                                : "CR");
+  if (timed_out) st.regs.str[0][0] = '\0';
+  st.events->receive_ended(st, input_ended ? "keyboard input ended" : timed_out ? "time-out" : "CR");
   if (port) platform.serial.close();
   if (input_ended) return Outcome::input_ended();
   if (options.beep) platform.speaker.beep(kReceiveBeepHz, kReceiveBeepMs);

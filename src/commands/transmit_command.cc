@@ -57,7 +57,8 @@ Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
   }
   (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
   if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed("Error Communicating - Aborting");
-  serial.write(text, ::strnlen(text, kResultBlockSize - 1));
+  // What did not go out is told by the port and counts against the run.
+  (void)serial.write(text, ::strnlen(text, kResultBlockSize - 1));
   serial.close();
   return Outcome::next();
 }

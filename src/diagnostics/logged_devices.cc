@@ -18,7 +18,10 @@ int LoggedKeyboard::get_key() {
   return key;
 }
 
-LoggedSerial::~LoggedSerial() { flush_received(); }
+LoggedSerial::~LoggedSerial() {
+  flush_received();
+  serial_.listen(nullptr);
+}
 
 void LoggedSerial::failed(const char* step) {
   const char* why = serial_.failure();
@@ -35,13 +38,11 @@ int LoggedSerial::configure(const char* port, std::uint32_t bitrate, char parity
 
 bool LoggedSerial::open(const char* port) {
   port_ = port;
-  open_ = serial_.open(port);
-  if (open_) {
-    log_.eventf("port %s opened %s", port, serial_.device());
-  } else {
-    failed("open");
-  }
-  return open_;
+  const bool held = serial_.open(port);
+  if (held && !open_) log_.eventf("port %s opened %s", port, serial_.device());
+  if (!held) failed("open");
+  open_ = held;
+  return held;
 }
 
 int LoggedSerial::receive_count() {
@@ -61,16 +62,45 @@ int LoggedSerial::read_byte() {
   return byte;
 }
 
-void LoggedSerial::write(const char* bytes, std::size_t count) {
-  log_.event("tx " + port_ + " \"" + c_escaped(std::string_view(bytes, count)) + "\"");
-  serial_.write(bytes, count);
+bool LoggedSerial::wait_input(std::uint32_t timeout_ms) {
+  flush_received();  // what arrives after a wait is another run of bytes
+  return serial_.wait_input(timeout_ms);
+}
+
+SerialSent LoggedSerial::write(const char* bytes, std::size_t count) {
+  const SerialSent sent = serial_.write(bytes, count);
+  // Only what went out is logged as sent.
+  const std::string_view all(bytes, count);
+  if (sent.bytes > 0 || count == 0) log_.event("tx " + port_ + " \"" + c_escaped(all.substr(0, sent.bytes)) + "\"");
+  if (sent.bytes < count) {
+    const char* why = serial_.failure();
+    log_.event("tx " + port_ + (sent.failed ? " failed, not sent: \"" : " dropped, not taken in time: \"") +
+               c_escaped(all.substr(sent.bytes)) + "\"" + (*why != '\0' ? std::string(" (") + why + ")" : ""));
+  }
+  return sent;
 }
 
 void LoggedSerial::close() {
   flush_received();
   serial_.close();
+}
+
+void LoggedSerial::release() {
+  flush_received();
+  serial_.release();
   if (open_) log_.eventf("port %s closed", port_.c_str());
   open_ = false;
+}
+
+void LoggedSerial::port_notice(const char* text) {
+  flush_received();
+  log_.eventf("port notice: %s", text);
+}
+
+void LoggedSerial::transmit_lost(std::size_t bytes, const char* why) {
+  flush_received();
+  log_.eventf("tx %s failed after it went out: %zu bytes may not have reached the device (%s)", port_.c_str(),
+              bytes, why);
 }
 
 void LoggedSerial::flush_received() {

@@ -23,30 +23,38 @@ class LoggedKeyboard final : public Keyboard {
   bool extended_ = false;  // the next read is an extended key's scan code
 };
 
-// Bytes sent ("tx"), bytes received ("rx", one event for each run of bytes
-// that arrived together), and the port opened, closed or failed.
-class LoggedSerial final : public Serial {
+// Bytes sent ("tx"), dropped ("tx ... dropped") or not sent ("tx ... failed",
+// also when the far end reset the connection behind a transmit), bytes
+// received ("rx", one event for each run of bytes that arrived together),
+// the port taken, let go or failed, and the port's notices.
+class LoggedSerial final : public Serial, private SerialListener {
  public:
-  LoggedSerial(Serial& serial, Transcript& log) : serial_(serial), log_(log) {}
+  LoggedSerial(Serial& serial, Transcript& log) : serial_(serial), log_(log) { serial_.listen(this); }
   ~LoggedSerial() override;
   int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                 std::uint16_t stop_bits) override;
   bool open(const char* port) override;
   int receive_count() override;
   int read_byte() override;
-  void write(const char* bytes, std::size_t count) override;
+  bool wait_input(std::uint32_t timeout_ms) override;
+  SerialSent write(const char* bytes, std::size_t count) override;
   void close() override;
+  void release() override;
   const char* device() const override { return serial_.device(); }
   const char* failure() const override { return serial_.failure(); }
+  bool held_elsewhere() const override { return serial_.held_elsewhere(); }
+  std::uint32_t transmits_lost() const override { return serial_.transmits_lost(); }
 
  private:
   void flush_received();
   void failed(const char* step);
+  void port_notice(const char* text) override;
+  void transmit_lost(std::size_t bytes, const char* why) override;
 
   Serial& serial_;
   Transcript& log_;
-  std::string port_;  // the port name of the open port
-  bool open_ = false;
+  std::string port_;  // the port name of the held port
+  bool open_ = false;  // the port is held
   std::string received_;  // bytes received and not yet written out
 };
 

@@ -9,7 +9,8 @@ ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
   switch (outcome.kind) {
     case Outcome::Kind::kContinue:
     case Outcome::Kind::kEnd:
-      return ExitStatus::kEnded;
+      // A run whose transmits did not all reach the device did not end well.
+      return st.platform.serial.transmits_lost() > 0 ? ExitStatus::kPortUnusable : ExitStatus::kEnded;
     case Outcome::Kind::kInputEnded:
       return ExitStatus::kInputEnded;
     case Outcome::Kind::kAbort:
@@ -24,7 +25,8 @@ ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
     case Outcome::Cause::kNone:
       break;
   }
-  return ran_past_end(st) ? ExitStatus::kEnded : ExitStatus::kScriptError;
+  if (!ran_past_end(st)) return ExitStatus::kScriptError;
+  return st.platform.serial.transmits_lost() > 0 ? ExitStatus::kPortUnusable : ExitStatus::kEnded;
 }
 
 }  // namespace zqt

@@ -11,7 +11,7 @@ enum class ExitStatus : int {
   kScriptError = 1,        // an abort, a short abort, a fatal operand error
   kCouldNotStart = 2,      // no script, an unreadable script or keystroke script
   kInputEnded = 3,         // keyboard input ended while a command needed a key
-  kPortUnusable = 4,       // the serial port could not be used
+  kPortUnusable = 4,       // the serial port could not be used, or a transmit was dropped or failed
   kRecordWriteFailed = 5,  // a record file could not be written
 };
 

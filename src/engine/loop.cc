@@ -106,6 +106,9 @@ int finish(Interpreter& st, const Outcome& outcome) {
       break;
   }
   flush(st);
+  // The port is let go before the status is known: a connection reset behind
+  // the last transmit is found only then.
+  st.platform.serial.release();
   if (outcome.kind != Kind::kAbort || later) st.events->run_ending(st, outcome);
   int status = static_cast<int>(exit_status(st, outcome));
   st.events->run_ended(st, status);
@@ -118,6 +121,7 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   // A stop lets the command end, then ends the run with nothing more said.
   if (int sig = stop_requested()) [[unlikely]] {
     flush(st);
+    st.platform.serial.release();
     code = 128 + sig;
     st.events->run_stopped(st, sig);
     return true;

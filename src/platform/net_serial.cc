@@ -17,6 +17,7 @@
 #include "platform/host_lookup.h"
 #include "platform/line_option.h"
 #include "platform/port_notices.h"
+#include "platform/port_wait.h"
 #include "platform/stop_request.h"
 #include "platform/telnet_codec.h"
 
@@ -46,12 +47,12 @@ constexpr std::size_t kRefusalTextLimit = 120;
 // Received bytes no receive has taken yet; beyond this the far end is held
 // back by TCP itself.
 constexpr std::size_t kInputLimit = 65536;
+// Bytes read from the connection in one step, data and telnet commands
+// alike: a far end that streams commands without data cannot keep a wait
+// from looking at its deadline or a stop.
+constexpr std::size_t kStepLimit = 16384;
 
-std::int64_t monotonic_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t monotonic_ms() { return monotonic_now_ms(); }
 
 // The first line of `text`, printable, at most kRefusalTextLimit characters.
 std::string first_line_of(const std::string& text) {
@@ -91,11 +92,18 @@ class NetSerial final : public Serial {
   bool open(const char* port) override;
   int receive_count() override;
   int read_byte() override;
-  void write(const char* bytes, std::size_t count) override;
+  bool wait_input(std::uint32_t timeout_ms) override;
+  SerialSent write(const char* bytes, std::size_t count) override;
   // The connection stays open for the whole run.
   void close() override {}
+  void release() override { finish(); }
   const char* device() const override { return where_.c_str(); }
   const char* failure() const override { return notices_.latest(); }
+  std::uint32_t transmits_lost() const override { return transmits_lost_; }
+  void listen(SerialListener* listener) override {
+    listener_ = listener;
+    notices_.listen(listener);
+  }
 
  private:
   void tell(const char* what, int err = 0) { notices_.tell(port_, where_.c_str(), what, err); }
@@ -112,8 +120,14 @@ class NetSerial final : public Serial {
   // Ends the connection at the end of the run: the far end gets to take
   // what was sent before the connection goes.
   void finish();
-  // Takes what the far end sent so far. False when the connection is gone.
+  // Takes what the far end sent so far, at most kStepLimit bytes. False
+  // when the connection is gone.
   bool pump();
+  // Decodes bytes from the far end and sends the negotiation's answers.
+  bool take_telnet(const unsigned char* raw, std::size_t count);
+  // The far end reset the connection: what was sent on it since the far end
+  // last sent anything may not have reached the device.
+  void reset_behind_transmits(const std::string& said);
   // Sends within the deadline; what is left over stays in `count`.
   bool send_bounded(const char* bytes, std::size_t& count, std::int64_t deadline, int& err);
   // Waits for `done` while taking what the far end sends, until `deadline`.
@@ -144,6 +158,14 @@ class NetSerial final : public Serial {
   std::string reply_;  // negotiation answers waiting to go out
   std::int64_t last_write_ms_ = 0;
   bool sent_on_connection_ = false;  // a transmit has gone out on this connection
+  // Data bytes of transmits on this connection since the far end last
+  // sent anything, and how many transmits they were.
+  std::size_t unanswered_bytes_ = 0;
+  std::size_t last_transmit_bytes_ = 0;
+  std::uint32_t unanswered_transmits_ = 0;
+  std::uint32_t transmits_lost_ = 0;
+  bool told_unended_sub_ = false;
+  SerialListener* listener_ = nullptr;
 };
 
 bool NetSerial::connect_now() {
@@ -167,18 +189,11 @@ bool NetSerial::connect_now() {
       ::close(fd);
       continue;
     }
-    const std::int64_t deadline = monotonic_ms() + kConnectTimeoutMs;
-    int ready = 0;
-    for (;;) {
-      pollfd p{fd, POLLOUT, 0};
-      std::int64_t left = std::max<std::int64_t>(0, deadline - monotonic_ms());
-      ready = ::poll(&p, 1, static_cast<int>(left));
-      if (ready >= 0 || errno != EINTR) break;
-    }
+    const short ready = wait_port(fd, POLLOUT, monotonic_ms() + kConnectTimeoutMs);
     int so_error = 0;
     socklen_t size = sizeof so_error;
-    if (ready <= 0) {
-      so_error = ready == 0 ? ETIMEDOUT : errno;
+    if (ready == 0) {
+      so_error = stop_requested() != 0 ? EINTR : ETIMEDOUT;
     } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &size) != 0) {
       so_error = errno;
     }
@@ -199,6 +214,9 @@ bool NetSerial::connect_now() {
   }
   codec_ = TelnetCodec{};
   sent_on_connection_ = false;
+  unanswered_bytes_ = 0;
+  unanswered_transmits_ = 0;
+  told_unended_sub_ = false;
   line_sent_ = false;
   if (telnet_) {
     std::string opening = codec_.opening();
@@ -225,10 +243,7 @@ void NetSerial::finish() {
   // device for a new connection). So the last bytes sent get time to go
   // out, the sending side is closed first, and the far end is given a
   // moment to close its own.
-  for (std::int64_t left = last_write_ms_ + kSettleMs - monotonic_ms(); left > 0;
-       left = last_write_ms_ + kSettleMs - monotonic_ms()) {
-    (void)::poll(nullptr, 0, static_cast<int>(left));
-  }
+  (void)wait_port(-1, 0, last_write_ms_ + kSettleMs);
   // A far end that resets the connection did not take all that was sent on
   // it (ser2net does so on a connection it refused with a line of text):
   // the last transmit may be lost, and that is told.
@@ -236,10 +251,7 @@ void NetSerial::finish() {
   std::string said;  // what the far end sent meanwhile, for the notice
   const std::int64_t deadline = monotonic_ms() + kCloseTimeoutMs;
   for (;;) {
-    std::int64_t left = deadline - monotonic_ms();
-    if (left <= 0) break;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) == 0) break;
+    if (wait_port(fd_, POLLIN, deadline) == 0) break;
     unsigned char scratch[512];
     ssize_t n = ::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
     if (n > 0 && said.size() < kRefusalTextLimit) {
@@ -253,13 +265,21 @@ void NetSerial::finish() {
     if (n < 0 && (errno == ECONNRESET || errno == EPIPE)) reset = true;
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
   }
-  if (reset && sent_on_connection_) {
-    std::string what = "the far end reset the connection: the last transmit may not have reached the device";
-    const std::string line = first_line_of(said);
-    if (!line.empty()) what += ": \"" + line + "\"";
-    tell(what.c_str());
-  }
+  if (reset && sent_on_connection_) reset_behind_transmits(said);
   drop();
+}
+
+void NetSerial::reset_behind_transmits(const std::string& said) {
+  std::string what = "the far end reset the connection: the last transmit may not have reached the device";
+  const std::string line = first_line_of(said);
+  if (!line.empty()) what += ": \"" + line + "\"";
+  tell(what.c_str());
+  // At least the last transmit is in doubt, whatever the far end said since.
+  transmits_lost_ += std::max<std::uint32_t>(unanswered_transmits_, 1);
+  const std::size_t bytes = unanswered_transmits_ > 0 ? unanswered_bytes_ : last_transmit_bytes_;
+  if (listener_ != nullptr) listener_->transmit_lost(bytes, "the far end reset the connection");
+  unanswered_bytes_ = 0;
+  unanswered_transmits_ = 0;
 }
 
 void NetSerial::lost(const char* what, int err) {
@@ -296,9 +316,25 @@ bool NetSerial::connect_session(const LineSettings& wanted) {
       tell(what.c_str(), reason.empty() ? lost_err_ : 0);
       return false;
     }
-    (void)::poll(nullptr, 0, pause);
+    (void)wait_port(-1, 0, monotonic_ms() + pause);
     pause = std::min(pause * 2, kLongestRetryPauseMs);
   }
+}
+
+bool NetSerial::take_telnet(const unsigned char* raw, std::size_t count) {
+  codec_.decode(raw, count, in_, reply_);
+  if (codec_.unended_subnegotiations() > 0 && !told_unended_sub_) {
+    told_unended_sub_ = true;  // once a connection
+    tell("the far end sent a subnegotiation longer than 64 bytes or without its end: it was ended there, "
+         "and what followed is taken as data");
+  }
+  if (reply_.empty()) return true;
+  std::size_t left = reply_.size();
+  int err = 0;
+  bool sent = send_bounded(reply_.data(), left, monotonic_ms() + kWriteTimeoutMs, err);
+  reply_.clear();
+  if (!sent) lost("connection lost", err);
+  return sent;
 }
 
 bool NetSerial::pump() {
@@ -308,23 +344,17 @@ bool NetSerial::pump() {
     in_pos_ = 0;
   }
   unsigned char raw[4096];
-  while (in_.size() < kInputLimit) {
+  std::size_t taken = 0;
+  while (in_.size() < kInputLimit && taken < kStepLimit) {
     ssize_t n = ::recv(fd_, raw, std::min(sizeof raw, kInputLimit - in_.size()), MSG_DONTWAIT);
     if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+      unanswered_bytes_ = 0;  // the far end is there: what went before reached it
+      unanswered_transmits_ = 0;
       if (!telnet_) {
         in_.append(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(n));
-        continue;
-      }
-      codec_.decode(raw, static_cast<std::size_t>(n), in_, reply_);
-      if (!reply_.empty()) {
-        std::size_t count = reply_.size();
-        int err = 0;
-        bool sent = send_bounded(reply_.data(), count, monotonic_ms() + kWriteTimeoutMs, err);
-        reply_.clear();
-        if (!sent) {
-          lost("connection lost", err);
-          return false;
-        }
+      } else if (!take_telnet(raw, static_cast<std::size_t>(n))) {
+        return false;
       }
       continue;
     }
@@ -334,6 +364,11 @@ bool NetSerial::pump() {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (errno == ECONNRESET && sent_on_connection_ && !setting_up_) {
+      reset_behind_transmits({});
+      drop();
+      return false;
+    }
     lost("connection lost", errno);
     return false;
   }
@@ -353,13 +388,7 @@ bool NetSerial::send_bounded(const char* bytes, std::size_t& count, std::int64_t
       err = errno;
       return false;
     }
-    std::int64_t left = deadline - monotonic_ms();
-    if (left <= 0) return true;
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
-      err = errno;
-      return false;
-    }
+    if (wait_port(fd_, POLLOUT, deadline) == 0) return true;  // the time is up, or a stop
   }
   return true;
 }
@@ -369,10 +398,8 @@ bool NetSerial::wait_for(Done done, std::int64_t deadline) {
   for (;;) {
     if (!pump()) return false;
     if (done()) return true;
-    std::int64_t left = deadline - monotonic_ms();
-    if (left <= 0) return false;
-    pollfd p{fd_, POLLIN, 0};
-    (void)::poll(&p, 1, static_cast<int>(left));
+    if (monotonic_ms() >= deadline || stop_requested() != 0) return false;
+    (void)wait_port(fd_, POLLIN, deadline);
   }
 }
 
@@ -457,8 +484,22 @@ int NetSerial::read_byte() {
   return static_cast<unsigned char>(in_[in_pos_++]);
 }
 
-void NetSerial::write(const char* bytes, std::size_t count) {
-  if (fd_ < 0) return;
+bool NetSerial::wait_input(std::uint32_t timeout_ms) {
+  const std::int64_t deadline = monotonic_ms() + timeout_ms;
+  for (;;) {
+    if (receive_count() > 0) return true;
+    // A dropped connection reads as silence until the time is up.
+    if (wait_port(fd_, POLLIN, deadline) == 0) return false;
+  }
+}
+
+SerialSent NetSerial::write(const char* bytes, std::size_t count) {
+  SerialSent result;
+  if (fd_ < 0) {
+    result.failed = count > 0;
+    if (result.failed) ++transmits_lost_;
+    return result;
+  }
   const char* data = bytes;
   std::size_t left = count;
   if (telnet_) {
@@ -472,16 +513,36 @@ void NetSerial::write(const char* bytes, std::size_t count) {
   bool sent = send_bounded(data, left, monotonic_ms() + kWriteTimeoutMs, err);
   last_write_ms_ = monotonic_ms();
   sent_on_connection_ = true;
-  if (!sent) {
-    lost("connection lost while sending", err);
-    return;
+  // Bytes on the wire, as data bytes: a doubled IAC that went out halfway
+  // counts as not sent.
+  const std::size_t wire = total - left;
+  result.bytes = telnet_ ? TelnetCodec::data_bytes_in(bytes, count, wire) : wire;
+  last_transmit_bytes_ = result.bytes;
+  if (result.bytes > 0) {
+    unanswered_bytes_ += result.bytes;
+    ++unanswered_transmits_;
   }
-  if (left == 0) return;
+  if (!sent) {
+    ++transmits_lost_;
+    result.failed = true;
+    if (err == ECONNRESET || err == EPIPE) {
+      // The far end had reset the connection already: nothing sent since
+      // it last spoke reached it.
+      reset_behind_transmits({});
+      drop();
+    } else {
+      lost("connection lost while sending", err);
+    }
+    return result;
+  }
+  if (left == 0) return result;
+  ++transmits_lost_;
   char what[160];
   std::snprintf(what, sizeof what, "%zu of %zu bytes not taken by the far end within %d ms, dropped", left,
                 total, kWriteTimeoutMs);
   notices_.forget();  // every lost transmit is told
   tell(what);
+  return result;
 }
 
 }  // namespace

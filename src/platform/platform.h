@@ -94,32 +94,66 @@ class Speaker {
   virtual void beep(std::uint32_t frequency_hz, std::uint32_t duration_ms) = 0;
 };
 
-// The serial port. One port is open at a time, for the length of one
-// command. Which kind of port it is (a device, a network connection, the
-// simulator) is the implementation's business: a network connection, for
-// one, stays made across close() so no reply between two commands is lost.
+// What became of one transmit: how many bytes went out, and whether the
+// rest failed (the port or the connection is gone) or was dropped (the far
+// end did not take it in time).
+struct SerialSent {
+  std::size_t bytes = 0;
+  bool failed = false;
+};
+
+// Told by a port as things happen to it, for the transcript.
+class SerialListener {
+ public:
+  virtual ~SerialListener() = default;
+  // A notice of the port's (also written on standard error).
+  virtual void port_notice(const char* text) = 0;
+  // Bytes that a transmit handed over earlier did not reach the far end
+  // after all (the connection was reset behind them).
+  virtual void transmit_lost(std::size_t bytes, const char* why) = 0;
+};
+
+// The serial port. It is taken on its first use and held until the run
+// ends (release()): the descriptor, the line settings and the lock stay, so
+// nothing the device sends between two commands is lost and no other
+// program takes the port in between. Which kind of port it is (a device, a
+// network connection, the simulator) is the implementation's business.
 class Serial {
  public:
   virtual ~Serial() = default;
-  // Opens the port exclusively, applies the line settings, closes it again.
-  // 0 when every step worked, 1 when any step failed (the port is then
-  // closed again as well).
+  // Takes the port if it is not held yet and applies the line settings
+  // (only when they differ from those applied before). 0 when every step
+  // worked, 1 when any step failed.
   virtual int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                         std::uint16_t stop_bits) = 0;
-  // Opens the port for use with shared access; false when not available.
+  // Takes the port for a command if it is not held yet; false when not
+  // available.
   virtual bool open(const char* port) = 0;
   // Number of received bytes waiting; 0 when none or on any error.
   virtual int receive_count() = 0;
   // Reads one waiting byte; -1 when none could be read.
   virtual int read_byte() = 0;
+  // Waits until received bytes are waiting, at most `timeout_ms`, ending
+  // early on a stop request; true when bytes are waiting.
+  virtual bool wait_input(std::uint32_t timeout_ms) = 0;
   // Sends the bytes, giving up on what has not gone out within the port's
   // write time-out; what is given up is told on stderr.
-  virtual void write(const char* bytes, std::size_t count) = 0;
+  virtual SerialSent write(const char* bytes, std::size_t count) = 0;
+  // The command is done with the port; the port stays held.
   virtual void close() = 0;
+  // The run is done with the port: what was sent is given its time to go
+  // out, then the port is let go.
+  virtual void release() {}
   // The device the port name stood for at the last configure or open ("" when
   // unknown), and why the last step that failed did so ("" when none did).
   virtual const char* device() const { return ""; }
   virtual const char* failure() const { return ""; }
+  // The last open failed because another program holds the port.
+  virtual bool held_elsewhere() const { return false; }
+  // Transmits of this run that did not reach the far end in full.
+  virtual std::uint32_t transmits_lost() const { return 0; }
+  // Where the port tells what happens to it (nullptr: nowhere).
+  virtual void listen(SerialListener* listener) { (void)listener; }
 };
 
 // The services handed to the interpreter.

@@ -20,6 +20,7 @@ void PortNotices::tell(const char* port, const char* where, const char* what, in
   } else {
     std::fprintf(stderr, "zqt: %s\n", text);
   }
+  if (listener_ != nullptr) listener_->port_notice(text);
 }
 
 }  // namespace zqt

@@ -18,6 +18,8 @@ class PortNotices {
   // script that polls a missing port would otherwise fill the operator's
   // screen). `err` 0 adds no reason.
   void tell(const char* port, const char* where, const char* what, int err = 0);
+  // Also tells every notice to `listener` (nullptr: no one).
+  void listen(SerialListener* listener) { listener_ = listener; }
   // After a success the same failure is worth telling again.
   void forget() { last_[0] = '\0'; }
   // The latest notice, told or not ("" before the first).
@@ -26,6 +28,7 @@ class PortNotices {
  private:
   static constexpr std::size_t kSize = 4096 + 512;
   Console* console_;
+  SerialListener* listener_ = nullptr;
   char last_[kSize] = "";
   char latest_[kSize] = "";
 };

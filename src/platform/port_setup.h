@@ -19,6 +19,7 @@ struct PortSetup {
   bool line_given = false;  // --line replaces the settings the commands ask for
   LineSettings line;
   SimScript sim;  // the rules of a sim: port
+  bool share = false;  // --share-port: a device is held shared, without a lock file
 };
 
 // `port_option` is what --port gives after "COM2=" (empty: not given), `env_spec` the

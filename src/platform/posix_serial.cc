@@ -12,11 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "platform/line_option.h"
+#include "platform/port_lock.h"
 #include "platform/port_notices.h"
+#include "platform/port_wait.h"
 #include "platform/serial_settings.h"
 
 namespace zqt {
@@ -25,12 +26,8 @@ namespace {
 // A write gives up on what has not gone out within 0.21 s.
 constexpr int kWriteTimeoutMs = 210;
 constexpr std::size_t kPathSize = 4096;
-
-std::int64_t monotonic_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+// Bytes read from the device in one step; a receive takes them from here.
+constexpr std::size_t kReadAhead = 4096;
 
 int open_device(const char* path) {
   for (;;) {
@@ -46,13 +43,6 @@ bool lock_device(int fd, int how) {
   }
 }
 
-void unlock_and_close(int fd) {
-  int saved = errno;
-  (void)::flock(fd, LOCK_UN);
-  (void)::close(fd);
-  errno = saved;
-}
-
 bool set_mode(int fd, const termios& mode) {
   for (;;) {
     if (::tcsetattr(fd, TCSANOW, &mode) == 0) return true;
@@ -60,43 +50,69 @@ bool set_mode(int fd, const termios& mode) {
   }
 }
 
+bool same_settings(const LineSettings& a, const LineSettings& b) {
+  return a.bitrate == b.bitrate && a.parity == b.parity && a.data_bits == b.data_bits &&
+         a.stop_bits == b.stop_bits && a.flow == b.flow;
+}
+
 class PosixSerial final : public Serial {
  public:
-  PosixSerial(const DeviceSetup& setup, Console* console) : setup_(setup), notices_(console) {}
-  ~PosixSerial() override { close(); }
+  PosixSerial(const DeviceSetup& setup, Console* console)
+      : setup_(setup),
+        notices_(console),
+        lock_file_(setup.lock_directories.empty() ? std::vector<std::string>{"/run/lock", "/var/lock"}
+                                                  : setup.lock_directories) {}
+  ~PosixSerial() override { release(); }
 
   int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                 std::uint16_t stop_bits) override;
-  bool open(const char* port) override;
+  bool open(const char* port) override { return hold(port); }
   int receive_count() override;
   int read_byte() override;
-  void write(const char* bytes, std::size_t count) override;
-  void close() override;
+  bool wait_input(std::uint32_t timeout_ms) override;
+  SerialSent write(const char* bytes, std::size_t count) override;
+  void close() override {}
+  void release() override;
   const char* device() const override { return path_; }
   const char* failure() const override { return notices_.latest(); }
+  bool held_elsewhere() const override { return held_elsewhere_; }
+  std::uint32_t transmits_lost() const override { return transmits_lost_; }
+  void listen(SerialListener* listener) override { notices_.listen(listener); }
 
  private:
   // The device path of a port name, into path_.
   bool resolve(const char* port);
+  // Opens, checks and locks the device of `port` unless it is held already.
+  bool hold(const char* port);
   // Opens path_ and checks that it is a terminal; -1 (told) when not.
   int open_terminal(const char* port);
+  // Takes the run's locks on the open device; false (told) when another
+  // program holds it.
+  bool lock(int fd, const char* port);
   void notice(const char* port, const char* what, int err) { notices_.tell(port, path_, what, err); }
-  // Takes the exclusive lock, applies the settings to an open device, reads
-  // them back and raises DTR and RTS.
-  bool apply(int fd, const char* port, const LineSettings& settings);
+  // Applies the settings to the held device, reads them back and raises
+  // DTR and RTS.
+  bool apply(const char* port, const LineSettings& settings);
+  // The device has hung up or gone: the descriptor is let go (the lock file
+  // stays) and the next command opens the device again.
+  void hung_up(int err);
 
   const DeviceSetup setup_;
   PortNotices notices_;
+  PortLockFile lock_file_;
   int fd_ = -1;
   char path_[kPathSize] = "";
-  char port_[16] = "";  // the port name of the open device, for notices
+  char port_[16] = "";        // the port name of the held device
+  bool held_elsewhere_ = false;
+  bool settings_applied_ = false;  // the settings below were applied to fd_
+  LineSettings applied_;
+  int applied_result_ = 0;
+  std::uint32_t transmits_lost_ = 0;
   // Bytes read ahead from the device, handed out one at a time. A receive
-  // that ends at a line end may leave some; they stay for the next command
-  // on the same device.
-  unsigned char in_[256];
+  // that ends at a line end leaves the rest for the next receive.
+  unsigned char in_[kReadAhead];
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
-  char in_path_[kPathSize] = "";  // the device they came from
 };
 
 bool PosixSerial::resolve(const char* port) {
@@ -127,18 +143,99 @@ int PosixSerial::open_terminal(const char* port) {
   return fd;
 }
 
-bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) {
-  if (!lock_device(fd, LOCK_EX)) {
-    if (errno == EWOULDBLOCK) {
-      notice(port, "locked by another process, line settings not changed", 0);
-    } else {
+bool PosixSerial::lock(int fd, const char* port) {
+  char what[256];
+  if (!lock_device(fd, setup_.share ? LOCK_SH : LOCK_EX)) {
+    if (errno != EWOULDBLOCK) {
       notice(port, "cannot lock", errno);
+      return false;
     }
+    held_elsewhere_ = true;
+    const pid_t holder = flock_holder(fd);
+    if (holder > 0) {
+      std::snprintf(what, sizeof what, "in use: held by process %ld", static_cast<long>(holder));
+    } else {
+      std::snprintf(what, sizeof what, "in use: held by another process");
+    }
+    notice(port, what, 0);
     return false;
   }
+  if (setup_.share) return true;
+  char real[kPathSize];
+  const std::string device = ::realpath(path_, real) != nullptr ? real : path_;
+  switch (lock_file_.take(device)) {
+    case PortLockFile::Result::kTaken:
+    case PortLockFile::Result::kNoPlace:
+      return true;
+    case PortLockFile::Result::kFailed:
+      // Without a lock file the flock still keeps out every program that
+      // locks the device that way.
+      std::snprintf(what, sizeof what, "cannot write the lock file %s", lock_file_name(device).c_str());
+      notice(port, what, lock_file_.error());
+      return true;
+    case PortLockFile::Result::kHeld:
+      break;
+  }
+  held_elsewhere_ = true;
+  if (lock_file_.holder() > 0) {
+    std::snprintf(what, sizeof what, "in use: held by process %ld (lock file %s)",
+                  static_cast<long>(lock_file_.holder()), lock_file_name(device).c_str());
+  } else {
+    std::snprintf(what, sizeof what, "in use: held by another process (lock file %s)",
+                  lock_file_name(device).c_str());
+  }
+  notice(port, what, 0);
+  return false;
+}
+
+bool PosixSerial::hold(const char* port) {
+  if (fd_ >= 0 && std::strcmp(port, port_) == 0) return true;
+  release();
+  held_elsewhere_ = false;
+  if (!resolve(port)) return false;
+  int fd = open_terminal(port);
+  if (fd < 0) return false;
+  if (!lock(fd, port)) {
+    (void)::close(fd);
+    return false;
+  }
+  // Modem-status lines are never waited for, even before the settings are
+  // applied or when they cannot be.
+  termios mode{};
+  if (::tcgetattr(fd, &mode) == 0 && (mode.c_cflag & CLOCAL) == 0) {
+    mode.c_cflag |= CLOCAL;
+    (void)set_mode(fd, mode);
+  }
+  fd_ = fd;
+  std::snprintf(port_, sizeof port_, "%s", port);
+  in_pos_ = in_len_ = 0;
+  settings_applied_ = false;
+  return true;
+}
+
+void PosixSerial::release() {
+  if (fd_ >= 0) {
+    int saved = errno;
+    (void)::close(fd_);  // the flock goes with the last descriptor
+    errno = saved;
+  }
+  fd_ = -1;
+  lock_file_.release();
+  settings_applied_ = false;
+}
+
+void PosixSerial::hung_up(int err) {
+  notice(port_, "the device hung up or went away", err);
+  (void)::close(fd_);
+  fd_ = -1;
+  settings_applied_ = false;
+  // The lock file stays: the run still holds the port and opens it again.
+}
+
+bool PosixSerial::apply(const char* port, const LineSettings& settings) {
   termios present{};
   termios wanted{};
-  if (::tcgetattr(fd, &present) != 0) {
+  if (::tcgetattr(fd_, &present) != 0) {
     notice(port, "cannot read the line settings", errno);
     return false;
   }
@@ -146,12 +243,12 @@ bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) 
     notice(port, "unsupported line settings", 0);
     return false;
   }
-  if (!set_mode(fd, wanted)) {
+  if (!set_mode(fd_, wanted)) {
     notice(port, "cannot set the line settings", errno);
     return false;
   }
   termios read_back{};
-  if (::tcgetattr(fd, &read_back) != 0 || !termios_took(wanted, read_back)) {
+  if (::tcgetattr(fd_, &read_back) != 0 || !termios_took(wanted, read_back)) {
     if (setup_.line_given) {
       std::string what = "the device did not take the line settings " + line_option_text(settings);
       notice(port, what.c_str(), 0);
@@ -162,7 +259,7 @@ bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) 
   }
   int lines = TIOCM_DTR | TIOCM_RTS;
   for (;;) {
-    if (::ioctl(fd, TIOCMBIS, &lines) == 0) break;
+    if (::ioctl(fd_, TIOCMBIS, &lines) == 0) break;
     if (errno == EINTR) continue;
     // A device without modem-control lines (a pseudo-terminal, some USB
     // adapters) has nothing to raise.
@@ -175,9 +272,11 @@ bool PosixSerial::apply(int fd, const char* port, const LineSettings& settings) 
 
 int PosixSerial::configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                            std::uint16_t stop_bits) {
-  if (!resolve(port)) return 1;
   const LineSettings settings =
       setup_.line_given ? setup_.line : LineSettings{bitrate, parity, data_bits, stop_bits};
+  if (fd_ >= 0 && settings_applied_ && std::strcmp(port, port_) == 0 && same_settings(settings, applied_))
+    return applied_result_;
+  if (!resolve(port)) return 1;
   termios scratch{};
   if (!build_termios(settings, termios{}, scratch)) {
     if (setup_.line_given) {
@@ -188,67 +287,58 @@ int PosixSerial::configure(const char* port, std::uint32_t bitrate, char parity,
     }
     return 1;
   }
-  int fd = open_terminal(port);
-  if (fd < 0) return 1;
-  bool ok = apply(fd, port, settings);
-  unlock_and_close(fd);
+  if (!hold(port)) return 1;
+  // A port shared on purpose keeps the settings another program gave it.
+  const bool ok = apply(port, settings);
+  settings_applied_ = true;
+  applied_ = settings;
+  applied_result_ = ok ? 0 : 1;
   if (ok) notices_.forget();
-  return ok ? 0 : 1;
-}
-
-bool PosixSerial::open(const char* port) {
-  close();
-  if (!resolve(port)) return false;
-  int fd = open_terminal(port);
-  if (fd < 0) return false;
-  if (!lock_device(fd, LOCK_SH)) {
-    notice(port, errno == EWOULDBLOCK ? "locked by another process" : "cannot lock",
-           errno == EWOULDBLOCK ? 0 : errno);
-    (void)::close(fd);
-    return false;
-  }
-  // Modem-status lines are never waited for, even when the port was not
-  // configured by this program.
-  termios mode{};
-  if (::tcgetattr(fd, &mode) == 0 && (mode.c_cflag & CLOCAL) == 0) {
-    mode.c_cflag |= CLOCAL;
-    (void)set_mode(fd, mode);
-  }
-  fd_ = fd;
-  std::snprintf(port_, sizeof port_, "%s", port);
-  if (std::strcmp(in_path_, path_) != 0) {
-    in_pos_ = in_len_ = 0;
-    std::memcpy(in_path_, path_, sizeof path_);
-  }
-  return true;
+  return applied_result_;
 }
 
 int PosixSerial::receive_count() {
-  if (fd_ < 0) return 0;
   if (in_pos_ < in_len_) return static_cast<int>(in_len_ - in_pos_);
-  int waiting = 0;
-  if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
-  return waiting;
+  if (fd_ < 0) return 0;
+  ssize_t n;
+  do {
+    n = ::read(fd_, in_, sizeof in_);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    in_pos_ = 0;
+    in_len_ = static_cast<std::size_t>(n);
+    return static_cast<int>(n);
+  }
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) hung_up(errno);
+  return 0;
 }
 
 int PosixSerial::read_byte() {
-  if (fd_ < 0) return -1;
-  if (in_pos_ == in_len_) {
-    ssize_t n;
-    do {
-      n = ::read(fd_, in_, sizeof in_);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return -1;
-    in_pos_ = 0;
-    in_len_ = static_cast<std::size_t>(n);
-  }
+  if (in_pos_ == in_len_ && receive_count() == 0) return -1;
   return in_[in_pos_++];
 }
 
-void PosixSerial::write(const char* bytes, std::size_t count) {
-  if (fd_ < 0) return;
+bool PosixSerial::wait_input(std::uint32_t timeout_ms) {
+  if (in_pos_ < in_len_) return true;
+  const std::int64_t deadline = monotonic_now_ms() + timeout_ms;
+  for (;;) {
+    const short events = wait_port(fd_, POLLIN, deadline);
+    if (events == 0) return false;
+    if ((events & POLLIN) != 0) return true;
+    // A line that hung up reads as silence until the time is up.
+    hung_up(0);
+  }
+}
+
+SerialSent PosixSerial::write(const char* bytes, std::size_t count) {
+  SerialSent sent;
+  if (fd_ < 0) {
+    sent.failed = count > 0;
+    if (sent.failed) ++transmits_lost_;
+    return sent;
+  }
   const std::size_t total = count;
-  const std::int64_t deadline = monotonic_ms() + kWriteTimeoutMs;
+  const std::int64_t deadline = monotonic_now_ms() + kWriteTimeoutMs;
   int err = 0;
   // A short write or an interrupted one goes on with the rest.
   while (count > 0) {
@@ -256,6 +346,7 @@ void PosixSerial::write(const char* bytes, std::size_t count) {
     if (n > 0) {
       bytes += n;
       count -= static_cast<std::size_t>(n);
+      sent.bytes += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -263,17 +354,16 @@ void PosixSerial::write(const char* bytes, std::size_t count) {
       err = n == 0 ? EIO : errno;
       break;
     }
-    std::int64_t left = deadline - monotonic_ms();
-    if (left <= 0) break;
-    pollfd p{fd_, POLLOUT, 0};
-    int ready = ::poll(&p, 1, static_cast<int>(left));
-    if (ready == 0) break;
-    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    const short events = wait_port(fd_, POLLOUT, deadline);
+    if (events == 0) break;
+    if ((events & POLLOUT) == 0 && (events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
       err = EIO;
       break;
     }
   }
-  if (count == 0) return;
+  if (count == 0) return sent;
+  ++transmits_lost_;
+  sent.failed = err != 0;
   char what[160];
   if (err != 0) {
     std::snprintf(what, sizeof what, "%zu of %zu bytes not sent", count, total);
@@ -284,12 +374,7 @@ void PosixSerial::write(const char* bytes, std::size_t count) {
   }
   notices_.forget();  // every lost transmit is told
   notice(port_, what, err);
-}
-
-void PosixSerial::close() {
-  if (fd_ < 0) return;
-  unlock_and_close(fd_);
-  fd_ = -1;
+  return sent;
 }
 
 }  // namespace

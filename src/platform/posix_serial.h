@@ -1,17 +1,20 @@
 // The serial port on a POSIX terminal device.
 //
 // The port name "COM2" is the device named by the environment variable
-// ZQT_COM2, or /dev/ttyS1 when that is unset or empty. Every open is
-// non-blocking and never makes the device the controlling terminal, so no
-// open waits for carrier and a hang-up on the line cannot stop the program.
-// Access is arbitrated with flock: configuring takes an exclusive lock,
-// working with the port a shared one, and a lock that cannot be had at once
-// means the port is not available. Failures are told on stderr, naming the
-// device and the system's reason.
+// ZQT_COM2, or /dev/ttyS1 when that is unset or empty. The device is opened
+// on its first use and held until the run ends: the descriptor, its line
+// settings and its locks stay. The open is non-blocking and never makes the
+// device the controlling terminal, so no open waits for carrier and a
+// hang-up on the line cannot stop the program. The device is held
+// exclusively (flock and a lock file, see port_lock.h) unless it is shared
+// on purpose (a shared flock, no lock file); a lock that cannot be had at
+// once means the port is not available. Failures are told on stderr, naming
+// the device and the system's reason.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/serial_settings.h"
@@ -24,6 +27,11 @@ struct DeviceSetup {
   // Settings that replace those the commands ask for (--line).
   bool line_given = false;
   LineSettings line;
+  // --share-port: a shared lock and no lock file, so other programs that
+  // share it may use the device at the same time.
+  bool share = false;
+  // Where lock files are kept; empty: /run/lock, then /var/lock.
+  std::vector<std::string> lock_directories;
 };
 
 // Notices go through `console` (standard error without one).

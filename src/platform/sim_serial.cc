@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/port_wait.h"
+#include "platform/stop_request.h"
+
 namespace zqt {
 namespace {
 
@@ -17,11 +20,7 @@ constexpr std::size_t kBufferLimit = 65536;
 // Replies scheduled and not yet due; beyond this new ones are not scheduled.
 constexpr std::size_t kPendingLimit = 4096;
 
-std::int64_t system_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t system_ms() { return monotonic_now_ms(); }
 
 class SimSerial final : public Serial {
  public:
@@ -54,8 +53,22 @@ class SimSerial final : public Serial {
     return byte;
   }
 
-  void write(const char* bytes, std::size_t count) override {
+  // Sleeps until the next reply is due, the time is up or a stop comes.
+  bool wait_input(std::uint32_t timeout_ms) override {
+    const std::int64_t deadline = now_() + timeout_ms;
+    for (;;) {
+      if (receive_count() > 0) return true;
+      const std::int64_t now = now_();
+      if (now >= deadline || stop_requested() != 0) return false;
+      std::int64_t wake = deadline;
+      for (const Pending& p : pending_) wake = std::min(wake, p.due);
+      (void)wait_port(-1, 0, monotonic_now_ms() + std::max<std::int64_t>(wake - now, 0));
+    }
+  }
+
+  SerialSent write(const char* bytes, std::size_t count) override {
     for (std::size_t i = 0; i < count; ++i) take(bytes[i]);
+    return SerialSent{count, false};
   }
 
   void close() override {}

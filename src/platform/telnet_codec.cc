@@ -89,6 +89,15 @@ void TelnetCodec::escape(const char* bytes, std::size_t count, std::string& out)
   }
 }
 
+std::size_t TelnetCodec::data_bytes_in(const char* bytes, std::size_t count, std::size_t wire) {
+  std::size_t data = 0;
+  for (std::size_t used = 0; data < count; ++data) {
+    used += static_cast<unsigned char>(bytes[data]) == kIac ? 2 : 1;
+    if (used > wire) break;
+  }
+  return data;
+}
+
 // A request is answered only when it changes an option's state, and an
 // answer to a request of ours is not answered again, so two ends never
 // argue in a loop.
@@ -129,7 +138,7 @@ void TelnetCodec::negotiate(unsigned char verb, unsigned char option, std::strin
 }
 
 void TelnetCodec::subnegotiation() {
-  if (sub_overflow_ || sub_len_ < 3 || sub_[0] != kComPort) return;
+  if (sub_len_ < 3 || sub_[0] != kComPort) return;
   const unsigned char command = sub_[1];
   const unsigned char* value = sub_ + 2;
   const std::size_t length = sub_len_ - 2;
@@ -154,9 +163,10 @@ void TelnetCodec::subnegotiation() {
       answers_.have_stop_bits = true;
       break;
     case kSetControl + kServerOffset:
-      // Only an answer about outbound flow control; the far end also uses
-      // this command to report break and modem-line states.
-      if (value[0] >= 1 && value[0] <= 3) {
+      // Only an answer about outbound flow control (0 when the far end
+      // cannot say); the far end also uses this command to report break
+      // and modem-line states.
+      if (value[0] <= 3) {
         answers_.flow = value[0];
         answers_.have_flow = true;
       }
@@ -191,7 +201,6 @@ void TelnetCodec::decode(const unsigned char* bytes, std::size_t count, std::str
           state_ = State::kOption;
         } else if (b == kSb) {
           sub_len_ = 0;
-          sub_overflow_ = false;
           state_ = State::kSub;
         } else {
           state_ = State::kData;  // NOP, GA, and the other commands carry nothing for us
@@ -204,28 +213,34 @@ void TelnetCodec::decode(const unsigned char* bytes, std::size_t count, std::str
       case State::kSub:
         if (b == kIac) {
           state_ = State::kSubIac;
-        } else if (sub_len_ < kSubLimit) {
-          sub_[sub_len_++] = b;
-        } else {
-          sub_overflow_ = true;
+        } else if (!add_to_sub(b)) {
+          --i;  // the byte is data again
         }
         break;
       case State::kSubIac:
         if (b == kSe) {
           subnegotiation();
           state_ = State::kData;
-        } else {
-          // IAC IAC inside is a 0xFF of the value.
-          if (sub_len_ < kSubLimit) {
-            sub_[sub_len_++] = b;
-          } else {
-            sub_overflow_ = true;
-          }
+        } else if (add_to_sub(b)) {  // IAC IAC inside is a 0xFF of the value
           state_ = State::kSub;
+        } else {
+          --i;
         }
         break;
     }
   }
+}
+
+bool TelnetCodec::add_to_sub(unsigned char b) {
+  if (sub_len_ < kSubLimit) {
+    sub_[sub_len_++] = b;
+    return true;
+  }
+  // Longer than any subnegotiation we take, or without its end: it ends
+  // here, so it cannot swallow the device's data that follows.
+  ++unended_subs_;
+  state_ = State::kData;
+  return false;
 }
 
 std::string TelnetCodec::set_line(const LineSettings& settings) {
@@ -254,14 +269,31 @@ bool TelnetCodec::took(const LineSettings& settings, const ComPortAnswers& answe
 
 std::string TelnetCodec::answers_text(const ComPortAnswers& answers) {
   static constexpr char kParities[] = "?NOEMS";
-  static constexpr const char* kFlows[] = {"?", "none", "xonxoff", "rtscts"};
+  static constexpr const char* kFlows[] = {"none", "xonxoff", "rtscts"};
+  // An answer without a name is quoted as the far end's code, in brackets.
+  auto code = [](unsigned value) { return "(" + std::to_string(value) + ")"; };
   std::string text = answers.have_bitrate ? std::to_string(answers.bitrate) : "?";
   text += ",";
   text += answers.have_data_bits ? std::to_string(answers.data_bits) : "?";
-  text += answers.have_parity && answers.parity <= 5 ? kParities[answers.parity] : '?';
-  text += !answers.have_stop_bits ? "?" : answers.stop_bits == 3 ? "1.5" : std::to_string(answers.stop_bits);
+  if (!answers.have_parity) {
+    text += '?';
+  } else if (answers.parity >= 1 && answers.parity <= 5) {
+    text += kParities[answers.parity];
+  } else {
+    text += code(answers.parity);
+  }
+  text += !answers.have_stop_bits    ? "?"
+          : answers.stop_bits == 3   ? "1.5"
+          : answers.stop_bits == 1 || answers.stop_bits == 2 ? std::to_string(answers.stop_bits)
+                                                             : code(answers.stop_bits);
   text += ",";
-  text += answers.have_flow ? kFlows[answers.flow] : "?";
+  if (!answers.have_flow) {
+    text += "?";
+  } else if (answers.flow >= 1 && answers.flow <= 3) {
+    text += kFlows[answers.flow - 1];
+  } else {
+    text += code(answers.flow);
+  }
   return text;
 }
 

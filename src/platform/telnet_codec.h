@@ -48,6 +48,13 @@ class TelnetCodec {
 
   // Appends `count` data bytes to `out` with every IAC doubled.
   static void escape(const char* bytes, std::size_t count, std::string& out);
+  // How many of `count` data bytes the first `wire` bytes of their escaped
+  // form carry whole.
+  static std::size_t data_bytes_in(const char* bytes, std::size_t count, std::size_t wire);
+
+  // Subnegotiations ended by force so far: longer than their limit, or
+  // never ended. The bytes after such a one are data again.
+  std::uint32_t unended_subnegotiations() const { return unended_subs_; }
 
   // The subnegotiations that ask for `settings`; forgets earlier answers.
   std::string set_line(const LineSettings& settings);
@@ -69,6 +76,8 @@ class TelnetCodec {
   static bool we_accept(unsigned char option);
   void negotiate(unsigned char verb, unsigned char option, std::string& reply);
   void subnegotiation();
+  // Adds a byte to the subnegotiation; false when that ended it by force.
+  bool add_to_sub(unsigned char b);
 
   State state_ = State::kData;
   unsigned char verb_ = 0;
@@ -81,7 +90,7 @@ class TelnetCodec {
   static constexpr std::size_t kSubLimit = 64;
   unsigned char sub_[kSubLimit];
   std::size_t sub_len_ = 0;
-  bool sub_overflow_ = false;
+  std::uint32_t unended_subs_ = 0;
   ComPortAnswers answers_;
 };
 

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zqt: %s\n", error.c_str());
     return 2;
   }
+  port.share = options.share_port;
   zqt::install_signal_handling();
   int code;
   {

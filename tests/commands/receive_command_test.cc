@@ -123,11 +123,12 @@ TEST_F(Receive, DeviceDataBeyond255CharactersIsDropped) {
   EXPECT_TRUE(rig->serial.incoming.empty()) << "every waiting byte is taken";
 }
 
+// Nothing can arrive: the whole time-out is one wait, not 300 wake-ups.
 TEST_F(Receive, WithoutAPortTheCommandStillWaitsOutTheTimeOut) {
   rig->serial.present = false;
   set_reg0("X");
   EXPECT_TRUE(receive("V2B").proceeds());
-  EXPECT_EQ(cycles(), 300u);
+  EXPECT_EQ(rig->clock.sleeps, (std::vector<std::uint32_t>{30000, 100})) << "the time-out, then the beep";
   EXPECT_EQ(reg0(), "");
   EXPECT_EQ(rig->serial.opens, 0);
   EXPECT_EQ(rig->console.text, "") << "nothing is said about the missing port";
@@ -138,7 +139,7 @@ TEST_F(Receive, OptionsWithoutASourceWaitAndEmpty) {
     reset();
     set_reg0("X");
     EXPECT_TRUE(receive(line).proceeds());
-    EXPECT_EQ(cycles(), 300u) << line;
+    EXPECT_EQ(rig->clock.sleeps, std::vector<std::uint32_t>{30000}) << line;
     EXPECT_EQ(reg0(), "") << line;
     EXPECT_TRUE(rig->serial.configured.empty()) << line;
   }
@@ -272,7 +273,8 @@ class FailingSerial final : public Serial {
     ++reads;
     return -1;
   }
-  void write(const char*, std::size_t) override {}
+  bool wait_input(std::uint32_t) override { return receive_count() > 0; }
+  SerialSent write(const char*, std::size_t) override { return {}; }
   void close() override {}
   int reads = 0;
 };

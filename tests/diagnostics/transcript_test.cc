@@ -59,8 +59,24 @@ TEST(Transcript, ReceiveExchange) {
   EXPECT_EQ(r.text(),
             "       0 port COM2 opened \n"
             "       0 rx COM2 \"OK\\r\"\n"
-            "     100 receive ends: CR, $0 = \"OK\"\n"
-            "     100 port COM2 closed\n");
+            "     100 receive ends: CR, $0 = \"OK\"\n");
+  r.serial.release();
+  EXPECT_NE(r.text().find("     100 port COM2 closed\n"), std::string::npos) << "only when the run lets it go";
+}
+
+// Only what went out is logged as sent; the rest is an event of its own.
+TEST(Transcript, TransmitsAreLoggedAsTheyWentOut) {
+  LoggedRig r;
+  ASSERT_TRUE(r.serial.open("COM2"));
+  (void)r.serial.write("ATDT1", 5);
+  r.rig.serial.accept_limit = 2;
+  const SerialSent sent = r.serial.write("ATH", 3);
+  EXPECT_EQ(sent.bytes, 2u);
+  EXPECT_EQ(r.serial.transmits_lost(), 1u);
+  EXPECT_NE(r.text().find("tx COM2 \"ATDT1\"\n"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("tx COM2 \"AT\"\n"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("tx COM2 dropped, not taken in time: \"H\"\n"), std::string::npos) << r.text();
+  EXPECT_EQ(r.text().find("\"ATH\""), std::string::npos) << "nothing is logged as sent that was not";
 }
 
 TEST(Transcript, ReceiveTimeOutAndPortFailure) {

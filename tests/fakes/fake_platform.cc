@@ -130,7 +130,10 @@ int FakeSerial::read_byte() {
   return c;
 }
 
-Rig::Rig() { observers->install(st); }
+Rig::Rig() {
+  serial.clock = &clock;
+  observers->install(st);
+}
 
 void Rig::watch_lines(std::function<void(std::size_t)> on_line) {
   watcher_.on_line = std::move(on_line);
@@ -143,6 +146,18 @@ void Rig::trace() {
   observers.emplace(nullptr, true);
   observers->install(st);
 }
+
+bool FakeSerial::wait_input(std::uint32_t timeout_ms) {
+  ++waits;
+  for (std::uint32_t left = timeout_ms;; ) {
+    if (receive_count() > 0) return true;
+    if (clock == nullptr || left == 0) return false;
+    const std::uint32_t step = left < 100 ? left : 100;
+    clock->sleep_ms(step);
+    left -= step;
+  }
+}
+
 
 void Rig::load(const std::string& script) { st.load_script(std::vector<char>(script.begin(), script.end())); }
 

@@ -111,7 +111,16 @@ class FakeSerial final : public Serial {
   bool open(const char* port) override;
   int receive_count() override { return is_open ? static_cast<int>(incoming.size()) : 0; }
   int read_byte() override;
-  void write(const char* bytes, std::size_t count) override { sent.append(bytes, count); }
+  // Waits in steps of 100 ms on the clock (when one is given) until bytes
+  // are waiting, so bytes a test delivers on a sleep are seen as they would be.
+  bool wait_input(std::uint32_t timeout_ms) override;
+  SerialSent write(const char* bytes, std::size_t count) override {
+    const std::size_t taken = count < accept_limit ? count : accept_limit;
+    sent.append(bytes, taken);
+    if (taken < count) ++lost;
+    return SerialSent{taken, false};
+  }
+  std::uint32_t transmits_lost() const override { return lost; }
   void close() override {
     is_open = false;
     ++closes;
@@ -125,6 +134,10 @@ class FakeSerial final : public Serial {
   std::vector<std::string> configured;  // "COM2 9600 N 8 1"
   std::deque<char> incoming;            // bytes waiting to be received
   std::string sent;                     // bytes written
+  std::size_t accept_limit = SIZE_MAX;  // bytes a write takes; the rest is dropped
+  std::uint32_t lost = 0;               // writes that dropped bytes
+  FakeClock* clock = nullptr;           // what wait_input sleeps on
+  int waits = 0;
 };
 
 // A fresh interpreter on fakes.

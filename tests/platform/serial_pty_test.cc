@@ -1,10 +1,15 @@
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "platform/port_lock.h"
 #include "platform/posix_serial.h"
 #include "platform/serial_pty_harness.h"
 
@@ -14,6 +19,11 @@ namespace {
 using testing::OtherHolder;
 using testing::PtyPair;
 using testing::seconds_since;
+
+std::string make_lock_dir() {
+  char name[] = "/tmp/zqt-lock-XXXXXX";
+  return ::mkdtemp(name) != nullptr ? name : "";
+}
 
 int open_descriptors() {
   int count = 0;
@@ -51,16 +61,24 @@ class PosixSerialOnPty : public ::testing::Test {
     return got;
   }
 
+  void TearDown() override {
+    serial.reset();
+    std::filesystem::remove_all(lock_dir);
+  }
+
   PtyPair pty;
-  std::unique_ptr<Serial> serial = make_posix_serial();
+  std::string lock_dir = make_lock_dir();
+  std::unique_ptr<Serial> serial = make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}});
 };
 
-TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingAndNothingOpen) {
+TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingOnOneDescriptorForTheRun) {
   set_line_4800();
   int before = open_descriptors();
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(configure(), 0) << "round " << round;
-    EXPECT_EQ(open_descriptors(), before) << "round " << round;
+    EXPECT_TRUE(serial->open("COM2"));
+    serial->close();
+    EXPECT_EQ(open_descriptors(), before + 1) << "round " << round << ": the port stays held, once";
     termios t = pty.line();
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
     EXPECT_EQ(cfgetispeed(&t), speed_t(B9600));
@@ -74,6 +92,8 @@ TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingAndNothingOpen
     EXPECT_EQ(t.c_cc[VMIN], 0);
     EXPECT_EQ(t.c_cc[VTIME], 30);
   }
+  serial->release();
+  EXPECT_EQ(open_descriptors(), before) << "released at the end of the run";
 }
 
 TEST_F(PosixSerialOnPty, SettingsTheDeviceCannotCarryFailTheConfiguration) {
@@ -110,47 +130,80 @@ TEST_F(PosixSerialOnPty, DevicesThatCannotServe) {
   }
 }
 
-TEST_F(PosixSerialOnPty, SharedHolderBlocksConfigurationButNotUse) {
-  set_line_4800();
-  OtherHolder other(pty.path(), LOCK_SH);
-  ASSERT_TRUE(other.locked());
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(configure(), 1);
-  std::string told = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
-  termios t = pty.line();
-  EXPECT_EQ(cfgetospeed(&t), speed_t(B4800)) << "the settings stay as they were";
-
-  ASSERT_TRUE(serial->open("COM2"));
-  serial->write("ABC", 3);
-  serial->close();
-  EXPECT_EQ(pty.receive(3), "ABC");
+// Whoever holds a lock on the device, the port is not available at once,
+// naming the holder; sharing on purpose gets along with other sharers only.
+TEST_F(PosixSerialOnPty, AnotherHolderMakesThePortUnavailableAtOnce) {
+  struct Case {
+    int how;
+    bool share;
+    bool available;
+  } cases[] = {{LOCK_SH, false, false}, {LOCK_EX, false, false}, {LOCK_SH, true, true}, {LOCK_EX, true, false}};
+  for (const Case& c : cases) {
+    std::unique_ptr<Serial> port = make_posix_serial(DeviceSetup{"", false, {}, c.share, {lock_dir}});
+    set_line_4800();
+    auto start = std::chrono::steady_clock::now();
+    {
+      OtherHolder other(pty.path(), c.how);
+      ASSERT_TRUE(other.locked());
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(port->configure("COM2", 9600, 'N', 8, 1) == 0, c.available) << c.how << c.share;
+      EXPECT_EQ(port->open("COM2"), c.available) << c.how << c.share;
+      EXPECT_EQ(port->held_elsewhere(), !c.available);
+      std::string told = ::testing::internal::GetCapturedStderr();
+      if (!c.available) {
+        EXPECT_NE(told.find(pty.path() + "): in use: held by another process"), std::string::npos) << told;
+        termios t = pty.line();
+        EXPECT_EQ(cfgetospeed(&t), speed_t(B4800)) << "the settings stay as they were";
+      }
+    }
+    EXPECT_LT(seconds_since(start), 2.0) << "a held lock is never waited for";
+    EXPECT_TRUE(port->open("COM2")) << "available again once the holder let go";
+  }
 }
 
-TEST_F(PosixSerialOnPty, ExclusiveHolderMakesThePortUnavailableAtOnce) {
-  auto start = std::chrono::steady_clock::now();
-  {
-    OtherHolder other(pty.path(), LOCK_EX);
-    ASSERT_TRUE(other.locked());
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(configure(), 1);
-    EXPECT_FALSE(serial->open("COM2"));
-    std::string told = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(told.find("locked by another process"), std::string::npos) << told;
-  }
-  EXPECT_LT(seconds_since(start), 2.0) << "a held lock is never waited for";
-  EXPECT_TRUE(serial->open("COM2")) << "available again once the holder let go";
-}
-
-TEST_F(PosixSerialOnPty, CloseReleasesTheLock) {
+TEST_F(PosixSerialOnPty, ThePortIsHeldWithALockFileUntilReleased) {
+  const std::string lock_file = lock_dir + "/" + lock_file_name(pty.path());
   ASSERT_TRUE(serial->open("COM2"));
-  {
-    OtherHolder excluded(pty.path(), LOCK_EX);
-    EXPECT_FALSE(excluded.locked());
-  }
   serial->close();
+  {
+    OtherHolder excluded(pty.path(), LOCK_SH);
+    EXPECT_FALSE(excluded.locked()) << "closing a command's use keeps the hold";
+  }
+  std::ifstream file(lock_file);
+  long pid = 0;
+  file >> pid;
+  EXPECT_EQ(pid, static_cast<long>(::getpid())) << lock_file;
+  serial->release();
   OtherHolder alone(pty.path(), LOCK_EX);
   EXPECT_TRUE(alone.locked());
+  EXPECT_NE(::access(lock_file.c_str(), F_OK), 0) << "the lock file goes with the hold";
+}
+
+// A lock file of a live process keeps the port; one of a process that ended
+// is removed and taken over.
+TEST_F(PosixSerialOnPty, LockFilesOfOtherProgramsAreHonouredWhileTheyLive) {
+  const std::string lock_file = lock_dir + "/" + lock_file_name(pty.path());
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  std::ofstream(lock_file) << std::string(5, ' ') << child << "\n";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(serial->open("COM2"));
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("in use: held by process " + std::to_string(child) + " (lock file " +
+                      lock_file_name(pty.path()) + ")"),
+            std::string::npos)
+      << told;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_TRUE(serial->open("COM2")) << "a stale lock file is removed";
+  std::ifstream file(lock_file);
+  long pid = 0;
+  file >> pid;
+  EXPECT_EQ(pid, static_cast<long>(::getpid()));
 }
 
 TEST_F(PosixSerialOnPty, BytesWaitingBeforeTheOpenAreReceivedInOrder) {

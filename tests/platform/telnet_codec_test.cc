@@ -119,14 +119,35 @@ TEST(TelnetCodec, CrNulIsACrOutsideBinaryMode) {
   EXPECT_EQ(feed(codec, std::string("A\r\0B", 4)).data, std::string("A\r\0B", 4));
 }
 
-TEST(TelnetCodec, OverlongSubnegotiationIsIgnored) {
+// A subnegotiation holds at most 64 bytes: one that goes on beyond that, or
+// never ends, is ended there, counted, and what follows is data again.
+TEST(TelnetCodec, OverlongOrUnendedSubnegotiationEndsAtItsLimit) {
+  struct Case {
+    const char* name;
+    std::string fed;
+    std::string data;
+  } cases[] = {
+      {"overlong", bytes({IAC, SB, 44, 102}) + std::string(100, 5) + bytes({IAC, SE}) + "z",
+       std::string(100 - 62, 5) + "z"},
+      {"never ended", bytes({IAC, SB, 44, 5}) + std::string(62, 'x') + "OK\r", "OK\r"},
+      {"IAC pairs inside", bytes({IAC, SB, 44}) + std::string(126, '\xff') + "OK", "OK"},
+  };
+  for (const Case& c : cases) {
+    TelnetCodec codec;
+    Decoded d = feed(codec, c.fed);
+    EXPECT_EQ(d.data, c.data) << c.name;
+    EXPECT_EQ(codec.unended_subnegotiations(), 1u) << c.name;
+    EXPECT_FALSE(codec.answers().have_data_bits) << c.name;
+  }
+}
+
+TEST(TelnetCodec, ASetControlAnswerOfZeroIsAnAnswerQuotedAsItWas) {
   TelnetCodec codec;
-  std::string sub = bytes({IAC, SB, 44, 102});
-  sub += std::string(100, 5);
-  sub += bytes({IAC, SE});
-  Decoded d = feed(codec, sub + "z");
-  EXPECT_EQ(d.data, "z");
-  EXPECT_FALSE(codec.answers().have_data_bits);
+  (void)codec.set_line(LineSettings{});
+  (void)feed(codec, bytes({IAC, SB, 44, 105, 0, IAC, SE}));
+  ASSERT_TRUE(codec.answers().have_flow);
+  EXPECT_EQ(codec.answers().flow, 0);
+  EXPECT_EQ(TelnetCodec::answers_text(codec.answers()), "?,???,(0)");
 }
 
 }  // namespace
