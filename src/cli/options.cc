@@ -70,7 +70,8 @@ const std::vector<OptionDoc>& option_docs() {
        "line settings, e.g. 115200,8N1,none or 19200,7E1,rtscts (default 9600,8N1,xonxoff)"},
       {"rx-timeout", "SECONDS", "time a receive waits for the device (default 30)"},
       {"crlf", nullptr, "a reply line ends at CR or LF; empty lines are dropped"},
-      {"share-port", nullptr, "let other programs use the serial device during the run (held exclusively without)"},
+      {"share-port", nullptr,
+       "let other programs use the serial device during the run (held exclusively without)"},
       {"keys", nullptr, "show what each key of this terminal decodes to, until Ctrl-C"},
   };
   return docs;

@@ -179,7 +179,8 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
     (void)platform.serial.configure(kPortName, kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
     port = platform.serial.open(kPortName);
     // Another program has the port: what it receives is not ours to take.
-    if (!port && platform.serial.held_elsewhere()) return Outcome::port_failed("Error Communicating - Aborting");
+    if (!port && platform.serial.held_elsewhere())
+      return Outcome::port_failed("Error Communicating - Aborting");
   }
   // Cycles without device data, the cycle that last found some counted as
   // the first.

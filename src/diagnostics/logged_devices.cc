@@ -71,11 +71,13 @@ SerialSent LoggedSerial::write(const char* bytes, std::size_t count) {
   const SerialSent sent = serial_.write(bytes, count);
   // Only what went out is logged as sent.
   const std::string_view all(bytes, count);
-  if (sent.bytes > 0 || count == 0) log_.event("tx " + port_ + " \"" + c_escaped(all.substr(0, sent.bytes)) + "\"");
+  if (sent.bytes > 0 || count == 0)
+    log_.event("tx " + port_ + " \"" + c_escaped(all.substr(0, sent.bytes)) + "\"");
   if (sent.bytes < count) {
     const char* why = serial_.failure();
     log_.event("tx " + port_ + (sent.failed ? " failed, not sent: \"" : " dropped, not taken in time: \"") +
-               c_escaped(all.substr(sent.bytes)) + "\"" + (*why != '\0' ? std::string(" (") + why + ")" : ""));
+               c_escaped(all.substr(sent.bytes)) + "\"" +
+               (*why != '\0' ? std::string(" (") + why + ")" : ""));
   }
   return sent;
 }

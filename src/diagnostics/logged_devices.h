@@ -53,8 +53,8 @@ class LoggedSerial final : public Serial, private SerialListener {
 
   Serial& serial_;
   Transcript& log_;
-  std::string port_;  // the port name of the held port
-  bool open_ = false;  // the port is held
+  std::string port_;      // the port name of the held port
+  bool open_ = false;     // the port is held
   std::string received_;  // bytes received and not yet written out
 };
 

@@ -325,8 +325,9 @@ bool NetSerial::take_telnet(const unsigned char* raw, std::size_t count) {
   codec_.decode(raw, count, in_, reply_);
   if (codec_.unended_subnegotiations() > 0 && !told_unended_sub_) {
     told_unended_sub_ = true;  // once a connection
-    tell("the far end sent a subnegotiation longer than 64 bytes or without its end: it was ended there, "
-         "and what followed is taken as data");
+    tell(
+        "the far end sent a subnegotiation longer than 64 bytes or without its end: it was ended there, "
+        "and what followed is taken as data");
   }
   if (reply_.empty()) return true;
   std::size_t left = reply_.size();

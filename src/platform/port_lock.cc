@@ -19,8 +19,9 @@ namespace {
 constexpr std::size_t kLockTextLimit = 64;
 
 bool usable_directory(const std::string& path) {
-  struct stat info{};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+         ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -37,20 +38,21 @@ std::string lock_file_name(const std::string& device_path) {
 }
 
 pid_t flock_holder(int fd) {
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) return 0;
   FILE* locks = std::fopen("/proc/locks", "re");
   if (locks == nullptr) return 0;
   // "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF"
   char line[256];
   pid_t found = 0;
-  for (int lines = 0; found == 0 && lines < 100000 && std::fgets(line, sizeof line, locks) != nullptr; ++lines) {
+  for (int lines = 0; found == 0 && lines < 100000 && std::fgets(line, sizeof line, locks) != nullptr;
+       ++lines) {
     char kind[16], mode[16], access[16];
     long pid = 0;
     unsigned major_id = 0, minor_id = 0;
     unsigned long inode = 0;
-    if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %x:%x:%lu", kind, mode, access, &pid, &major_id, &minor_id,
-                    &inode) != 7)
+    if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %x:%x:%lu", kind, mode, access, &pid, &major_id,
+                    &minor_id, &inode) != 7)
       continue;
     if (std::strcmp(kind, "FLOCK") != 0 || pid <= 0 || pid == ::getpid()) continue;
     if (inode == info.st_ino && makedev(major_id, minor_id) == info.st_dev) found = static_cast<pid_t>(pid);
@@ -117,7 +119,7 @@ PortLockFile::Result PortLockFile::take(const std::string& device_path) {
     if (pid == 0) {
       // Unreadable, or being written this moment: a lock file that has just
       // been made is given the benefit of the doubt.
-      struct stat info{};
+      struct stat info {};
       if (::stat(path.c_str(), &info) == 0 && info.st_size == 0 && attempt == 0) {
         ::usleep(20000);
         continue;

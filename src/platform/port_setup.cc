@@ -67,7 +67,8 @@ std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console) {
     case PortKind::kDevice:
       break;
   }
-  return make_posix_serial(DeviceSetup{setup.spec.path, setup.line_given, setup.line, setup.share, {}}, &console);
+  return make_posix_serial(DeviceSetup{setup.spec.path, setup.line_given, setup.line, setup.share, {}},
+                           &console);
 }
 
 }  // namespace zqt

@@ -18,7 +18,7 @@ struct PortSetup {
   PortSpec spec;
   bool line_given = false;  // --line replaces the settings the commands ask for
   LineSettings line;
-  SimScript sim;  // the rules of a sim: port
+  SimScript sim;       // the rules of a sim: port
   bool share = false;  // --share-port: a device is held shared, without a lock file
 };
 

@@ -102,7 +102,7 @@ class PosixSerial final : public Serial {
   PortLockFile lock_file_;
   int fd_ = -1;
   char path_[kPathSize] = "";
-  char port_[16] = "";        // the port name of the held device
+  char port_[16] = "";  // the port name of the held device
   bool held_elsewhere_ = false;
   bool settings_applied_ = false;  // the settings below were applied to fd_
   LineSettings applied_;

@@ -282,8 +282,8 @@ std::string TelnetCodec::answers_text(const ComPortAnswers& answers) {
   } else {
     text += code(answers.parity);
   }
-  text += !answers.have_stop_bits    ? "?"
-          : answers.stop_bits == 3   ? "1.5"
+  text += !answers.have_stop_bits                            ? "?"
+          : answers.stop_bits == 3                           ? "1.5"
           : answers.stop_bits == 1 || answers.stop_bits == 2 ? std::to_string(answers.stop_bits)
                                                              : code(answers.stop_bits);
   text += ",";

@@ -92,8 +92,9 @@ TEST_F(TransmitOnPty, ASecondRunOnTheDeviceFailsAtOnceAndTheFirstKeepsItsReplies
   ASSERT_TRUE(second.wait(10000));
   EXPECT_LT(seconds_since(start), 2.0);
   EXPECT_EQ(second.exit_code, 4);
-  EXPECT_NE(second.err.find("COM2 (" + pty.path() + "): in use: held by process " + std::to_string(first.pid())),
-            std::string::npos)
+  EXPECT_NE(
+      second.err.find("COM2 (" + pty.path() + "): in use: held by process " + std::to_string(first.pid())),
+      std::string::npos)
       << second.err;
   pty.send("A1\r\n");
   ASSERT_TRUE(first.wait(10000));

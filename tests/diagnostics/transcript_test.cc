@@ -61,7 +61,8 @@ TEST(Transcript, ReceiveExchange) {
             "       0 rx COM2 \"OK\\r\"\n"
             "     100 receive ends: CR, $0 = \"OK\"\n");
   r.serial.release();
-  EXPECT_NE(r.text().find("     100 port COM2 closed\n"), std::string::npos) << "only when the run lets it go";
+  EXPECT_NE(r.text().find("     100 port COM2 closed\n"), std::string::npos)
+      << "only when the run lets it go";
 }
 
 // Only what went out is logged as sent; the rest is an event of its own.

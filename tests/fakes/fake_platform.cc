@@ -149,7 +149,7 @@ void Rig::trace() {
 
 bool FakeSerial::wait_input(std::uint32_t timeout_ms) {
   ++waits;
-  for (std::uint32_t left = timeout_ms;; ) {
+  for (std::uint32_t left = timeout_ms;;) {
     if (receive_count() > 0) return true;
     if (clock == nullptr || left == 0) return false;
     const std::uint32_t step = left < 100 ? left : 100;

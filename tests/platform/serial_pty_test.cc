@@ -1,7 +1,7 @@
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -137,7 +137,8 @@ TEST_F(PosixSerialOnPty, AnotherHolderMakesThePortUnavailableAtOnce) {
     int how;
     bool share;
     bool available;
-  } cases[] = {{LOCK_SH, false, false}, {LOCK_EX, false, false}, {LOCK_SH, true, true}, {LOCK_EX, true, false}};
+  } cases[] = {
+      {LOCK_SH, false, false}, {LOCK_EX, false, false}, {LOCK_SH, true, true}, {LOCK_EX, true, false}};
   for (const Case& c : cases) {
     std::unique_ptr<Serial> port = make_posix_serial(DeviceSetup{"", false, {}, c.share, {lock_dir}});
     set_line_4800();
