@@ -213,7 +213,7 @@ void TelnetCodec::decode(const unsigned char* bytes, std::size_t count, std::str
       case State::kSub:
         if (b == kIac) {
           state_ = State::kSubIac;
-        } else if (!add_to_sub(b)) {
+        } else if (!add_to_sub(b, State::kData)) {
           --i;  // the byte is data again
         }
         break;
@@ -221,17 +221,17 @@ void TelnetCodec::decode(const unsigned char* bytes, std::size_t count, std::str
         if (b == kSe) {
           subnegotiation();
           state_ = State::kData;
-        } else if (add_to_sub(b)) {  // IAC IAC inside is a 0xFF of the value
+        } else if (add_to_sub(b, State::kIac)) {  // IAC IAC inside is a 0xFF of the value
           state_ = State::kSub;
         } else {
-          --i;
+          --i;  // a command again, after its IAC
         }
         break;
     }
   }
 }
 
-bool TelnetCodec::add_to_sub(unsigned char b) {
+bool TelnetCodec::add_to_sub(unsigned char b, State after) {
   if (sub_len_ < kSubLimit) {
     sub_[sub_len_++] = b;
     return true;
@@ -239,7 +239,7 @@ bool TelnetCodec::add_to_sub(unsigned char b) {
   // Longer than any subnegotiation we take, or without its end: it ends
   // here, so it cannot swallow the device's data that follows.
   ++unended_subs_;
-  state_ = State::kData;
+  state_ = after;
   return false;
 }
 

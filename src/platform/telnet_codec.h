@@ -76,8 +76,9 @@ class TelnetCodec {
   static bool we_accept(unsigned char option);
   void negotiate(unsigned char verb, unsigned char option, std::string& reply);
   void subnegotiation();
-  // Adds a byte to the subnegotiation; false when that ended it by force.
-  bool add_to_sub(unsigned char b);
+  // Adds a byte to the subnegotiation; false when that ended it by force
+  // (the decoder then goes on in state `after`).
+  bool add_to_sub(unsigned char b, State after);
 
   State state_ = State::kData;
   unsigned char verb_ = 0;

@@ -16,6 +16,12 @@ std::string bytes(std::initializer_list<int> values) {
 
 constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 
+std::string repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct Decoded {
   std::string data, reply;
 };
@@ -131,6 +137,7 @@ TEST(TelnetCodec, OverlongOrUnendedSubnegotiationEndsAtItsLimit) {
        std::string(100 - 62, 5) + "z"},
       {"never ended", bytes({IAC, SB, 44, 5}) + std::string(62, 'x') + "OK\r", "OK\r"},
       {"IAC pairs inside", bytes({IAC, SB, 44}) + std::string(126, '\xff') + "OK", "OK"},
+      {"commands inside", bytes({IAC, SB, 44}) + repeat(bytes({IAC, 241}), 100) + "OK", "OK"},
   };
   for (const Case& c : cases) {
     TelnetCodec codec;
