@@ -158,7 +158,6 @@ bool FakeSerial::wait_input(std::uint32_t timeout_ms) {
   }
 }
 
-
 void Rig::load(const std::string& script) { st.load_script(std::vector<char>(script.begin(), script.end())); }
 
 int Rig::run() { return run_loop(st); }
