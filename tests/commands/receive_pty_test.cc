@@ -59,5 +59,32 @@ TEST(ReceiveOnPty, HangUpWhileWaitingKeepsTheCycle) {
   EXPECT_NE(next.out.find("Error Communicating - Aborting"), std::string::npos) << next.out;
 }
 
+// With --crlf each receive takes one line and leaves the rest waiting: a
+// flood sent as fast as the pseudo-terminal takes it is received whole,
+// line by line.
+TEST(ReceiveOnPty, WithCrlfAFloodIsReceivedLineByLineWithoutLoss) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  const int lines = 5000;
+  ProgramRun run(
+      "D#1 = 0\r\nD$0 = \"\"\r\n.L\r\nV2\r\nG$0 = \"QUIT\".DONE\r\nD#1 = #1 + 1\r\nD$2 = $0\r\n"
+      "D$0 = \"\"\r\nG.L\r\n.DONE\r\nP#1\r\nP\" \" + $2\r\nE\r\n",
+      pty.path(), "", {"--crlf"});
+  std::string flood;
+  for (int i = 1; i <= lines; ++i) flood += "N" + std::to_string(i) + "\r\n";
+  flood += "QUIT\r\n";
+  for (std::size_t at = 0; at < flood.size();) {
+    pollfd p{pty.master(), POLLOUT, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the program stopped taking lines at byte " << at;
+    ssize_t n = ::write(pty.master(), flood.data() + at, flood.size() - at);
+    ASSERT_GT(n, 0);
+    at += static_cast<std::size_t>(n);
+  }
+  ASSERT_TRUE(run.wait(30000));
+  const std::string header =
+      "SCRIPT.ZQT\r\nCompiling - First Pass \r\n2 line lables\r\nCompiling - Second Pass \r\n";
+  EXPECT_EQ(run.out, header + std::to_string(lines) + " N" + std::to_string(lines)) << run.err;
+}
+
 }  // namespace
 }  // namespace zqt

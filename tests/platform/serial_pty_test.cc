@@ -229,8 +229,11 @@ TEST_F(PosixSerialOnPty, WriteGivesUpWhenTheDeviceHoldsTheLineWithXoff) {
   (void)::poll(&p, 1, 200);  // let the line discipline see the XOFF
   const std::string block(256 * 1024, 'x');
   auto start = std::chrono::steady_clock::now();
-  serial->write(block.data(), block.size());
+  const SerialSent sent = serial->write(block.data(), block.size());
   EXPECT_LT(seconds_since(start), 3.0);
+  EXPECT_LT(sent.bytes, block.size());
+  EXPECT_FALSE(sent.failed) << "dropped, not failed";
+  EXPECT_EQ(serial->transmits_lost(), 1u);
   pty.send("\x11");
   serial->close();
   std::string got = pty.receive(block.size(), 200);
@@ -244,8 +247,10 @@ TEST_F(PosixSerialOnPty, HangUpReadsAsSilenceAndWritesDoNotHang) {
   EXPECT_EQ(serial->receive_count(), 0);
   EXPECT_EQ(serial->read_byte(), -1);
   auto start = std::chrono::steady_clock::now();
-  serial->write("AT\r", 3);
+  const SerialSent sent = serial->write("AT\r", 3);
   EXPECT_LT(seconds_since(start), 2.0);
+  EXPECT_EQ(sent.bytes, 0u);
+  EXPECT_TRUE(sent.failed);
   serial->close();
 }
 
