@@ -10,13 +10,10 @@
 #include "language/operand.h"
 
 namespace zqt {
-namespace {
 
 constexpr int kEnter = '\r';
 
-// Reads keystrokes into $0 until Enter or a function key. `digits_only`:
-// every byte but a decimal digit is dropped.
-Outcome accept_line(Interpreter& st, bool digits_only) {
+Outcome run_accept(Interpreter& st, bool digits_only) {
   for (;;) {
     int key = read_key(st);
     if (key == Keyboard::kInputEnded) return Outcome::input_ended();
@@ -31,8 +28,6 @@ Outcome accept_line(Interpreter& st, bool digits_only) {
     edit_line(st, static_cast<char>(key), true);
   }
 }
-
-}  // namespace
 
 InputAppend parse_input_append(const char* line) {
   InputAppend parsed;
@@ -51,18 +46,33 @@ InputAppend parse_input_append(const char* line) {
   return parsed;
 }
 
-Outcome cmd_accept(Interpreter& st) { return accept_line(st, false); }
+void decode_input_append(const char* line, InputAppendCode& code, CodeSpace& space) {
+  InputAppend parsed = parse_input_append(line);
+  code.valid = parsed.valid;
+  if (!parsed.valid) return;
+  code.text = space.store_text(parsed.text, parsed.length);
+  code.length = static_cast<std::uint32_t>(parsed.length);
+}
 
-Outcome cmd_numeric_accept(Interpreter& st) { return accept_line(st, true); }
-
-Outcome cmd_input_append(Interpreter& st) {
-  InputAppend parsed = parse_input_append(st.line());
-  if (!parsed.valid) return Outcome::short_abort("I Append command not implemented yet - Aborting");
+Outcome run_input_append(Interpreter& st, const InputAppendCode& code, CodeView view) {
+  if (!code.valid) return Outcome::short_abort("I Append command not implemented yet - Aborting");
   StrRegister& reg = st.regs.str[0];
-  for (std::size_t i = 0; i < parsed.length; ++i) {
-    if (!append_char(reg, parsed.text[i])) break;
+  const char* text = view.text + code.text;
+  for (std::size_t i = 0; i < code.length; ++i) {
+    if (!append_char(reg, text[i])) break;
   }
   return Outcome::next();
+}
+
+Outcome cmd_accept(Interpreter& st) { return run_accept(st, false); }
+
+Outcome cmd_numeric_accept(Interpreter& st) { return run_accept(st, true); }
+
+Outcome cmd_input_append(Interpreter& st) {
+  CodeSpace space;
+  InputAppendCode code;
+  decode_input_append(st.line(), code, space);
+  return run_input_append(st, code, space.view());
 }
 
 }  // namespace zqt

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "core/interpreter.h"
+#include "values/operand_code.h"
 
 namespace zqt {
 
@@ -15,5 +19,18 @@ struct InputAppend {
 };
 
 InputAppend parse_input_append(const char* line);
+
+// An "I" line decoded: its text kept in the line's code space.
+struct InputAppendCode {
+  bool valid = false;
+  std::uint32_t text = 0;
+  std::uint32_t length = 0;
+};
+void decode_input_append(const char* line, InputAppendCode& code, CodeSpace& space);
+Outcome run_input_append(Interpreter& st, const InputAppendCode& code, CodeView view);
+
+// "A" and "N": reads keystrokes into $0 until Enter or a function key; with
+// `digits_only` ("N") every byte but a decimal digit is dropped.
+Outcome run_accept(Interpreter& st, bool digits_only);
 
 }  // namespace zqt

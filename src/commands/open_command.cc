@@ -14,7 +14,7 @@ namespace zqt {
 namespace {
 
 struct OpenForm {
-  enum class Kind { kNothing, kShort, kNamed, kError };
+  using Kind = OpenCode::Kind;
   Kind kind = Kind::kNothing;
   int index = -1;  // record file index
   std::string name;
@@ -74,11 +74,30 @@ OpenForm parse_open(const char* line) {
 
 }  // namespace
 
+void decode_open(const char* line, OpenCode& code, CodeSpace& space) {
+  OpenForm form = parse_open(line);
+  code.kind = form.kind;
+  if (form.kind != OpenCode::Kind::kShort && form.kind != OpenCode::Kind::kNamed) return;
+  code.index = static_cast<std::uint8_t>(form.index);
+  code.name = space.store_text(form.name.data(), form.name.size());
+  code.name_length = static_cast<std::uint32_t>(form.name.size());
+  code.count = static_cast<std::uint32_t>(form.count);
+  code.length = static_cast<std::uint32_t>(form.length);
+}
+
 Outcome cmd_open(Interpreter& st) {
-  OpenForm form = parse_open(st.line());
-  if (form.kind == OpenForm::Kind::kNothing) return Outcome::next();
+  CodeSpace space;
+  OpenCode code;
+  decode_open(st.line(), code, space);
+  return run_open(st, code, space.view());
+}
+
+Outcome run_open(Interpreter& st, const OpenCode& code, CodeView view) {
+  if (code.kind == OpenCode::Kind::kNothing) return Outcome::next();
   Outcome failed = Outcome::abort(format("File Create Error %s - aborting", st.line()));
-  if (form.kind == OpenForm::Kind::kError) return failed;
+  if (code.kind == OpenCode::Kind::kError) return failed;
+  OpenForm form{code.kind, code.index, std::string(view.text + code.name, code.name_length), code.count,
+                code.length};
 
   Files& files = st.platform.files;
   auto cannot = [&](const char* what) {

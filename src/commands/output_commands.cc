@@ -80,12 +80,28 @@ Outcome cmd_print(Interpreter& st) {
   return run_print(st, code, space.view());
 }
 
-Outcome cmd_beep(Interpreter& st) {
+void decode_beep(const char* line, BeepCode& code, CodeSpace& space) {
+  const char* first = line + 1;
+  const char* p = first;
+  while (*p == '0' || *p == '1') ++p;
+  code.count = static_cast<std::uint32_t>(p - first);
+  code.tones = code.count > 0 ? space.store_text(first, code.count) : 0;
+}
+
+Outcome run_beep(Interpreter& st, const BeepCode& code, CodeView view) {
   flush(st);  // a tone takes time: what was printed shows first
-  for (const char* p = st.line() + 1; *p == '0' || *p == '1'; ++p) {
-    st.platform.speaker.beep(*p == '0' ? kLowToneHz : kHighToneHz, kToneMs);
+  const char* tones = view.text + code.tones;
+  for (std::uint32_t i = 0; i < code.count; ++i) {
+    st.platform.speaker.beep(tones[i] == '0' ? kLowToneHz : kHighToneHz, kToneMs);
   }
   return Outcome::next();
+}
+
+Outcome cmd_beep(Interpreter& st) {
+  CodeSpace space;
+  BeepCode code;
+  decode_beep(st.line(), code, space);
+  return run_beep(st, code, space.view());
 }
 
 Outcome run_wait(Interpreter& st, std::uint32_t milliseconds) {

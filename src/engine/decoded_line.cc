@@ -99,6 +99,26 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
       line.kind = LineKind::kWait;
       line.parts.wait_ms = wait_duration_ms(text);
       break;
+    case 'A':
+    case 'N':
+      line.kind = LineKind::kAccept;
+      line.parts.digits_only = text[0] == 'N';
+      break;
+    case 'I':
+      line.kind = LineKind::kInputAppend;
+      line.parts.input_append = InputAppendCode{};
+      decode_input_append(text, line.parts.input_append, space);
+      break;
+    case 'B':
+      line.kind = LineKind::kBeep;
+      line.parts.beep = BeepCode{};
+      decode_beep(text, line.parts.beep, space);
+      break;
+    case 'O':
+      line.kind = LineKind::kOpen;
+      line.parts.open = OpenCode{};
+      decode_open(text, line.parts.open, space);
+      break;
     case 'R':
       // Run by its handler unless a runner takes it (see record_runners.h).
       line.parts.record_write = parse_record_write(text);

@@ -11,8 +11,10 @@
 //   - for "G"/"S"/"Q": `parts.branch`/`parts.ret` with the condition's
 //     operand types and operator (CompareOp::kNone: no valid operator) and
 //     the label target (nullptr: not in the table);
-//   - for "P": `parts.print`; for "W": `parts.wait_ms`; for "R" (of kind
-//     kGeneral): `parts.record_write`;
+//   - for "P": `parts.print`; for "W": `parts.wait_ms`; for "A" and "N":
+//     `parts.digits_only`; for "I": `parts.input_append`; for "B":
+//     `parts.beep`; for "O": `parts.open`; for "R" (of kind kGeneral):
+//     `parts.record_write`;
 //   - the operand programs in `code` (see values/operand_code.h): a node of
 //     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
 //     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
@@ -27,6 +29,7 @@
 #include "commands/branch.h"
 #include "commands/commands.h"
 #include "commands/define_convert.h"
+#include "commands/keyboard_commands.h"
 #include "commands/position_parse.h"
 #include "core/interpreter.h"
 #include "values/operand_code.h"
@@ -43,6 +46,10 @@ enum class LineKind : std::uint8_t {
   kReturn,
   kPrint,
   kWait,
+  kAccept,  // "A" and "N"
+  kInputAppend,
+  kBeep,
+  kOpen,
 };
 
 // A numeric operand that is a bare register or a literal number.
@@ -110,6 +117,10 @@ struct LineParts {
     ReturnCode ret;         // kReturn
     PrintCode print;        // kPrint
     std::uint32_t wait_ms;  // kWait
+    bool digits_only;       // kAccept: "N"
+    InputAppendCode input_append;
+    BeepCode beep;
+    OpenCode open;
     RecordWriteLine record_write;
   };
   union {

@@ -138,6 +138,24 @@ DecodedLine* run_print_line(Interpreter& st, DecodedLine& line) {
   return following(st, line);
 }
 
+// A line whose command runs from its decoded parts and tells the loop how
+// to go on; its messages show its text.
+template <typename Code, Code LineParts::*kPart, Outcome (*Run)(Interpreter&, const Code&, CodeView)>
+DecodedLine* run_parts(Interpreter& st, DecodedLine& line) {
+  st.current = &line;
+  Outcome outcome = Run(st, line.parts.*kPart, line.code);
+  if (!outcome.proceeds()) [[unlikely]]
+    return stop(st, std::move(outcome));
+  return following(st, line);
+}
+
+DecodedLine* run_accept_line(Interpreter& st, DecodedLine& line) {
+  Outcome outcome = run_accept(st, line.parts.digits_only);
+  if (!outcome.proceeds()) [[unlikely]]
+    return stop(st, std::move(outcome));
+  return following(st, line);
+}
+
 DecodedLine* run_wait_line(Interpreter& st, DecodedLine& line) {
   (void)run_wait(st, line.parts.wait_ms);
   return following(st, line);
@@ -357,6 +375,14 @@ DecodedLine::Run runner_for(LineKind kind) {
       return run_print_line;
     case LineKind::kWait:
       return run_wait_line;
+    case LineKind::kAccept:
+      return run_accept_line;
+    case LineKind::kInputAppend:
+      return run_parts<InputAppendCode, &LineParts::input_append, run_input_append>;
+    case LineKind::kBeep:
+      return run_parts<BeepCode, &LineParts::beep, run_beep>;
+    case LineKind::kOpen:
+      return run_parts<OpenCode, &LineParts::open, run_open>;
   }
   return run_general;
 }

@@ -60,9 +60,45 @@ TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
   Decoded bad_count("P$1 Lx\r\n");
   EXPECT_EQ(bad_count.node(bad_count.line.parts.print.operand).count.kind, CountCode::Kind::kBadDigits);
   EXPECT_EQ(Decoded(std::string(250, 'P') + "\r\n").line.too_long, true);
-  EXPECT_EQ(Decoded("A$1\r\n").line.kind, LineKind::kGeneral);
+  EXPECT_TRUE(Decoded("N\r\n").line.parts.digits_only);
+  EXPECT_FALSE(Decoded("A$1\r\n").line.parts.digits_only);
+  Decoded append("I\"12\"\r\n");
+  EXPECT_EQ(std::string(append.line.code.text + append.line.parts.input_append.text,
+                        append.line.parts.input_append.length),
+            "12");
+  Decoded beep("B0110 X\r\n");
+  EXPECT_EQ(std::string(beep.line.code.text + beep.line.parts.beep.tones, beep.line.parts.beep.count),
+            "0110");
+  Decoded open("OB\"B.DAT\"(3,4)\r\n");
+  EXPECT_EQ(open.line.parts.open.kind, OpenCode::Kind::kNamed);
+  EXPECT_EQ(std::string(open.line.code.text + open.line.parts.open.name, open.line.parts.open.name_length),
+            "B.DAT");
+  EXPECT_EQ(open.line.parts.open.count * 10 + open.line.parts.open.length, 34u);
+  EXPECT_EQ(Decoded("OA(5\r\n").line.parts.open.kind, OpenCode::Kind::kError);
   EXPECT_EQ(Decoded(".LABEL\r\n").line.kind, LineKind::kNothing);
   EXPECT_EQ(Decoded(":STEP+\r\n").line.kind, LineKind::kGeneral);
+}
+
+// Each command is read from its line once: which lines run from their
+// decoded parts and which still by their handler from the text.
+TEST(DecodedScript, CommandsRunFromTheirDecodedKind) {
+  const struct {
+    const char* line;
+    LineKind kind;
+  } cases[] = {
+      {"A\r\n", LineKind::kAccept},
+      {"N\r\n", LineKind::kAccept},
+      {"I\"X\"\r\n", LineKind::kInputAppend},
+      {"B01\r\n", LineKind::kBeep},
+      {"OA(1,1)\r\n", LineKind::kOpen},
+      {"P1\r\n", LineKind::kPrint},
+      {"W1\r\n", LineKind::kWait},
+      {"E\r\n", LineKind::kEnd},
+      {"HA=0\r\n", LineKind::kGeneral},
+      {"V2\r\n", LineKind::kGeneral},
+      {"X,\"A\"\r\n", LineKind::kGeneral},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decoded(c.line).line.kind, c.kind) << c.line;
 }
 
 TEST(DecodedScript, DecodesOnlyTheLinesThatRunAndEachOnce) {
