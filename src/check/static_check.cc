@@ -139,6 +139,9 @@ class Checker {
         check_operands(space);
         break;
       case LineKind::kGeneral:
+      case LineKind::kRecordWrite:
+      case LineKind::kLookup:
+      case LineKind::kTransmit:
         check_general(line);
         break;
       default:

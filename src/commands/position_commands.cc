@@ -85,8 +85,9 @@ Outcome cmd_file_position(Interpreter& st) {
   return is_find_form(st.line()) ? find_record_location(st) : set_position(st);
 }
 
-Outcome cmd_record_write(Interpreter& st) {
-  RecordWriteLine parsed = parse_record_write(st.line());
+Outcome cmd_record_write(Interpreter& st) { return run_record_write(st, parse_record_write(st.line())); }
+
+Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed) {
   switch (parsed.kind) {
     case RecordWriteLine::Kind::kNothing:
       return Outcome::next();

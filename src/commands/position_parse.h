@@ -52,6 +52,7 @@ struct RecordWriteLine {
 };
 
 RecordWriteLine parse_record_write(const char* line);
+Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed);
 
 // The number at the start of a text, read as the C library's atol reads it:
 // white space, an optional sign, then decimal digits up to the first other

@@ -7,6 +7,8 @@
 
 #include "core/interpreter.h"
 #include "core/outcome.h"
+#include "language/operand.h"
+#include "values/operand_code.h"
 
 namespace zqt {
 
@@ -47,6 +49,15 @@ struct TransmitRequest {
 };
 
 TransmitRequest parse_transmit(const char* line);
-Outcome run_transmit(Interpreter& st, const TransmitRequest& request);
+
+// A transmit line decoded: its operand's type and program.
+struct TransmitCode {
+  bool has_comma = false;
+  bool sets_port = false;
+  ValueType type = ValueType::kNone;
+  std::uint32_t operand = 0;
+};
+void decode_transmit(const char* line, TransmitCode& code, CodeSpace& space);
+Outcome run_transmit(Interpreter& st, const TransmitCode& code, CodeView view);
 
 }  // namespace zqt

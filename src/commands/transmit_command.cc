@@ -4,7 +4,7 @@
 #include "commands/serial_commands.h"
 #include "core/console_out.h"
 #include "language/operand.h"
-#include "values/alpha_eval.h"
+#include "values/operand_code.h"
 
 namespace zqt {
 namespace {
@@ -37,14 +37,22 @@ TransmitRequest parse_transmit(const char* line) {
   return request;
 }
 
-Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
-  if (request.sets_port) st.tx_port = kPortName;
-  if (!request.has_comma)
-    return Outcome::abort(format("Transmit Syntax Error - %s - Aborting\r\n", st.line()));
+void decode_transmit(const char* line, TransmitCode& code, CodeSpace& space) {
+  TransmitRequest request = parse_transmit(line);
+  code.has_comma = request.has_comma;
+  code.sets_port = request.sets_port;
+  if (!request.has_comma) return;
+  code.type = FindType(request.operand.data());
+  if (code.type == ValueType::kAlpha) code.operand = space.compile_alpha(request.operand.data());
+}
+
+Outcome run_transmit(Interpreter& st, const TransmitCode& code, CodeView view) {
+  if (code.sets_port) st.tx_port = kPortName;
+  if (!code.has_comma) return Outcome::abort(format("Transmit Syntax Error - %s - Aborting\r\n", st.line()));
   // Numbers are never sent; neither is an operand that is none at all.
-  if (FindType(request.operand.data()) != ValueType::kAlpha) return invalid_type(st);
+  if (code.type != ValueType::kAlpha) return invalid_type(st);
   ResultBlock block{};
-  const char* text = GetAddr(st, request.operand.data(), block);
+  const char* text = eval_alpha(st, view, code.operand, block);
   if (text == nullptr)
     return abort_unless_exiting(st, format("Invalid Transmit type - %s - Aborting", st.line()));
 
@@ -63,6 +71,11 @@ Outcome run_transmit(Interpreter& st, const TransmitRequest& request) {
   return Outcome::next();
 }
 
-Outcome cmd_transmit(Interpreter& st) { return run_transmit(st, parse_transmit(st.line())); }
+Outcome cmd_transmit(Interpreter& st) {
+  CodeSpace space;
+  TransmitCode code;
+  decode_transmit(st.line(), code, space);
+  return run_transmit(st, code, space.view());
+}
 
 }  // namespace zqt

@@ -119,9 +119,21 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
       line.parts.open = OpenCode{};
       decode_open(text, line.parts.open, space);
       break;
+    case 'V':
+      line.kind = LineKind::kReceive;
+      line.parts.receive = parse_receive(text);
+      break;
+    case 'X':
+      line.kind = LineKind::kTransmit;
+      line.parts.transmit = TransmitCode{};
+      decode_transmit(text, line.parts.transmit, space);
+      break;
     case 'R':
-      // Run by its handler unless a runner takes it (see record_runners.h).
+      line.kind = LineKind::kRecordWrite;
       line.parts.record_write = parse_record_write(text);
+      break;
+    case 'L':
+      line.kind = LineKind::kLookup;
       break;
     case 'E':
     case kCtrlZ:

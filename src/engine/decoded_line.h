@@ -13,8 +13,8 @@
 //     the label target (nullptr: not in the table);
 //   - for "P": `parts.print`; for "W": `parts.wait_ms`; for "A" and "N":
 //     `parts.digits_only`; for "I": `parts.input_append`; for "B":
-//     `parts.beep`; for "O": `parts.open`; for "R" (of kind kGeneral):
-//     `parts.record_write`;
+//     `parts.beep`; for "O": `parts.open`; for "V": `parts.receive`; for
+//     "X": `parts.transmit`; for "R": `parts.record_write`;
 //   - the operand programs in `code` (see values/operand_code.h): a node of
 //     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
 //     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
@@ -31,6 +31,7 @@
 #include "commands/define_convert.h"
 #include "commands/keyboard_commands.h"
 #include "commands/position_parse.h"
+#include "commands/serial_commands.h"
 #include "core/interpreter.h"
 #include "values/operand_code.h"
 
@@ -50,6 +51,10 @@ enum class LineKind : std::uint8_t {
   kInputAppend,
   kBeep,
   kOpen,
+  kReceive,
+  kTransmit,
+  kRecordWrite,  // "R"
+  kLookup,       // "L"
 };
 
 // A numeric operand that is a bare register or a literal number.
@@ -121,6 +126,8 @@ struct LineParts {
     InputAppendCode input_append;
     BeepCode beep;
     OpenCode open;
+    ReceiveOptions receive;
+    TransmitCode transmit;
     RecordWriteLine record_write;
   };
   union {

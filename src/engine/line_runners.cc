@@ -69,16 +69,23 @@ namespace {
 
 DecodedLine* run_end(Interpreter& st, DecodedLine&) { return stop(st, Outcome::end()); }
 
-template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
-DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
-  st.current = &line;  // the text its messages show
-  Outcome outcome = Run(st, line.parts.assign, line.code);
+// A line whose command runs from its decoded parts and tells the loop how
+// to go on; its messages show its text.
+template <typename Code, Code LineParts::*kPart, Outcome (*Run)(Interpreter&, const Code&, CodeView)>
+DecodedLine* run_parts(Interpreter& st, DecodedLine& line) {
+  st.current = &line;
+  Outcome outcome = Run(st, line.parts.*kPart, line.code);
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
-  // A define into a record field may have failed to write it.
+  // A record write, or a define into a record field, may have failed.
   if (st.record_write_failed) [[unlikely]]
     return stop(st, Outcome::next());
   return following(st, line);
+}
+
+template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
+DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
+  return run_parts<AssignmentCode, &LineParts::assign, Run>(st, line);
 }
 
 }  // namespace
@@ -130,31 +137,15 @@ DecodedLine* run_return_traced(Interpreter& st, DecodedLine& line) {
   return next;
 }
 
-DecodedLine* run_print_line(Interpreter& st, DecodedLine& line) {
-  st.current = &line;  // the text its messages show
-  Outcome outcome = run_print(st, line.parts.print, line.code);
-  if (!outcome.proceeds()) [[unlikely]]
-    return stop(st, std::move(outcome));
-  return following(st, line);
+// The commands whose parts need no operand programs.
+Outcome accept_keys(Interpreter& st, const bool& digits_only, CodeView) {
+  return run_accept(st, digits_only);
 }
-
-// A line whose command runs from its decoded parts and tells the loop how
-// to go on; its messages show its text.
-template <typename Code, Code LineParts::*kPart, Outcome (*Run)(Interpreter&, const Code&, CodeView)>
-DecodedLine* run_parts(Interpreter& st, DecodedLine& line) {
-  st.current = &line;
-  Outcome outcome = Run(st, line.parts.*kPart, line.code);
-  if (!outcome.proceeds()) [[unlikely]]
-    return stop(st, std::move(outcome));
-  return following(st, line);
+Outcome receive(Interpreter& st, const ReceiveOptions& options, CodeView) { return run_receive(st, options); }
+Outcome write_record(Interpreter& st, const RecordWriteLine& parsed, CodeView) {
+  return run_record_write(st, parsed);
 }
-
-DecodedLine* run_accept_line(Interpreter& st, DecodedLine& line) {
-  Outcome outcome = run_accept(st, line.parts.digits_only);
-  if (!outcome.proceeds()) [[unlikely]]
-    return stop(st, std::move(outcome));
-  return following(st, line);
-}
+DecodedLine* run_lookup_line(Interpreter& st, DecodedLine&) { return stop(st, cmd_lookup(st)); }
 
 DecodedLine* run_wait_line(Interpreter& st, DecodedLine& line) {
   (void)run_wait(st, line.parts.wait_ms);
@@ -372,17 +363,25 @@ DecodedLine::Run runner_for(LineKind kind) {
     case LineKind::kReturn:
       return run_return_line;
     case LineKind::kPrint:
-      return run_print_line;
+      return run_parts<PrintCode, &LineParts::print, run_print>;
     case LineKind::kWait:
       return run_wait_line;
     case LineKind::kAccept:
-      return run_accept_line;
+      return run_parts<bool, &LineParts::digits_only, accept_keys>;
     case LineKind::kInputAppend:
       return run_parts<InputAppendCode, &LineParts::input_append, run_input_append>;
     case LineKind::kBeep:
       return run_parts<BeepCode, &LineParts::beep, run_beep>;
     case LineKind::kOpen:
       return run_parts<OpenCode, &LineParts::open, run_open>;
+    case LineKind::kReceive:
+      return run_parts<ReceiveOptions, &LineParts::receive, receive>;
+    case LineKind::kTransmit:
+      return run_parts<TransmitCode, &LineParts::transmit, run_transmit>;
+    case LineKind::kRecordWrite:
+      return run_parts<RecordWriteLine, &LineParts::record_write, write_record>;
+    case LineKind::kLookup:
+      return run_lookup_line;
   }
   return run_general;
 }

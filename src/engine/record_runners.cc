@@ -87,8 +87,7 @@ DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
 }
 
 bool choose_record_write(DecodedLine& line) {
-  if (line.kind != LineKind::kGeneral || line.command != 'R' ||
-      line.parts.record_write.kind != RecordWriteLine::Kind::kWrite)
+  if (line.kind != LineKind::kRecordWrite || line.parts.record_write.kind != RecordWriteLine::Kind::kWrite)
     return false;
   line.run = run_record_write;
   return true;

@@ -95,8 +95,10 @@ TEST(DecodedScript, CommandsRunFromTheirDecodedKind) {
       {"W1\r\n", LineKind::kWait},
       {"E\r\n", LineKind::kEnd},
       {"HA=0\r\n", LineKind::kGeneral},
-      {"V2\r\n", LineKind::kGeneral},
-      {"X,\"A\"\r\n", LineKind::kGeneral},
+      {"R\r\n", LineKind::kRecordWrite},
+      {"L\r\n", LineKind::kLookup},
+      {"V2\r\n", LineKind::kReceive},
+      {"X,\"A\"\r\n", LineKind::kTransmit},
   };
   for (const auto& c : cases) EXPECT_EQ(Decoded(c.line).line.kind, c.kind) << c.line;
 }
