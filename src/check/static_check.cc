@@ -139,6 +139,7 @@ class Checker {
         check_operands(space);
         break;
       case LineKind::kGeneral:
+      case LineKind::kFilePosition:
       case LineKind::kRecordWrite:
       case LineKind::kLookup:
       case LineKind::kTransmit:

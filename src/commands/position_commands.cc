@@ -34,9 +34,8 @@ void clear_records(Interpreter& st, RecordFile& file, std::int32_t from) {
   (void)write_zeros(st, file, record_offset(file, from), bytes);
 }
 
-Outcome set_position(Interpreter& st) {
-  PositionLine parsed = parse_position(st.line());
-  switch (parsed.kind) {
+Outcome set_position(Interpreter& st, const FilePositionCode& code) {
+  switch (code.kind) {
     case PositionLine::Kind::kSyntaxError:
       return syntax_error(st);
     case PositionLine::Kind::kNothing:
@@ -47,8 +46,8 @@ Outcome set_position(Interpreter& st) {
       break;
   }
   std::int32_t position = 0;
-  if (!read_count(st, parsed.value, position)) return syntax_error(st);
-  RecordFile& file = st.records[static_cast<std::size_t>(parsed.index)];
+  if (!eval_count(st, code.count, position)) return syntax_error(st);
+  RecordFile& file = st.records[code.index];
   if (!file.is_open()) return file_not_open(st);
   file.rec_pos = position;
   // A negative position lies before every record: nothing is cleared.
@@ -58,22 +57,21 @@ Outcome set_position(Interpreter& st) {
   return Outcome::next();
 }
 
-Outcome find_record_location(Interpreter& st) {
-  FindLine parsed = parse_find(st.line());
+Outcome find_record_location(Interpreter& st, const FilePositionCode& code, CodeView view) {
   std::int32_t hold = 0;
-  std::int32_t* target = GetAddrNum(st, parsed.left, hold);
+  std::int32_t* target = eval_numeric(st, view, code.left, hold);
   if (target == nullptr) {
     if (st.exit_now) return Outcome::end();
-    return Outcome::short_abort(
-        format("Invalid register in Find record location - %s - Aborting", parsed.left));
+    return Outcome::short_abort(format("Invalid register in Find record location - %.*s - Aborting",
+                                       static_cast<int>(code.left_length), view.text + code.left_text));
   }
-  if (!is_letter(parsed.right[0])) {
+  if (!code.field_named) {
     return Outcome::abort(format("File position Syntax error - %s - Aborting", st.line()));
   }
   // The field's text is what the evaluation left in the block, whether or not
   // it yielded a value: nothing (0) when the file is not open.
   ResultBlock block{};
-  (void)GetAddr(st, parsed.right, block);
+  (void)eval_alpha(st, view, code.right, block);
   if (st.exit_now) return Outcome::end();
   *target = leading_number(block.data(), block.size());
   return Outcome::next();
@@ -81,8 +79,15 @@ Outcome find_record_location(Interpreter& st) {
 
 }  // namespace
 
+Outcome run_file_position(Interpreter& st, const FilePositionCode& code, CodeView view) {
+  return code.find ? find_record_location(st, code, view) : set_position(st, code);
+}
+
 Outcome cmd_file_position(Interpreter& st) {
-  return is_find_form(st.line()) ? find_record_location(st) : set_position(st);
+  CodeSpace space;
+  FilePositionCode code;
+  decode_file_position(st.line(), code, space);
+  return run_file_position(st, code, space.view());
 }
 
 Outcome cmd_record_write(Interpreter& st) { return run_record_write(st, parse_record_write(st.line())); }

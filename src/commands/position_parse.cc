@@ -66,6 +66,24 @@ FindLine parse_find(const char* line) {
   return parsed;
 }
 
+void decode_file_position(const char* line, FilePositionCode& code, CodeSpace& space) {
+  code.find = is_find_form(line);
+  if (code.find) {
+    FindLine parsed = parse_find(line);
+    code.left = space.compile_numeric(parsed.left);
+    code.left_length = static_cast<std::uint32_t>(std::strlen(parsed.left));
+    code.left_text = space.store_text(parsed.left, code.left_length);
+    code.field_named = is_letter(parsed.right[0]);
+    if (code.field_named) code.right = space.compile_alpha(parsed.right);
+    return;
+  }
+  PositionLine parsed = parse_position(line);
+  code.kind = parsed.kind;
+  if (parsed.kind != PositionLine::Kind::kNumeric) return;
+  code.index = static_cast<std::uint8_t>(parsed.index);
+  code.count = parse_count(parsed.value, parsed.value + std::strlen(parsed.value));
+}
+
 RecordWriteLine parse_record_write(const char* line) {
   RecordWriteLine parsed;
   if (line[0] == '\0') return parsed;

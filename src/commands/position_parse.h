@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/interpreter.h"
+#include "values/operand_code.h"
 
 namespace zqt {
 
@@ -50,6 +51,23 @@ struct RecordWriteLine {
   Kind kind = Kind::kNothing;
   int index = -1;  // record file index for kWrite
 };
+
+// An "H" line decoded, in either form: the position's count, or the find
+// form's register and field programs (and the register operand's text for
+// its message).
+struct FilePositionCode {
+  bool find = false;
+  PositionLine::Kind kind = PositionLine::Kind::kSyntaxError;  // not the find form
+  std::uint8_t index = 0;                                      // record file index
+  CountCode count{};                                           // the position
+  bool field_named = false;  // the find form's right side starts with a letter
+  std::uint32_t left = 0;    // the find form's programs
+  std::uint32_t right = 0;
+  std::uint32_t left_text = 0;  // the register operand's text
+  std::uint32_t left_length = 0;
+};
+void decode_file_position(const char* line, FilePositionCode& code, CodeSpace& space);
+Outcome run_file_position(Interpreter& st, const FilePositionCode& code, CodeView view);
 
 RecordWriteLine parse_record_write(const char* line);
 Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed);

@@ -128,6 +128,11 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
       line.parts.transmit = TransmitCode{};
       decode_transmit(text, line.parts.transmit, space);
       break;
+    case 'H':
+      line.kind = LineKind::kFilePosition;
+      line.parts.file_position = FilePositionCode{};
+      decode_file_position(text, line.parts.file_position, space);
+      break;
     case 'R':
       line.kind = LineKind::kRecordWrite;
       line.parts.record_write = parse_record_write(text);

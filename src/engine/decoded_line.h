@@ -14,7 +14,8 @@
 //   - for "P": `parts.print`; for "W": `parts.wait_ms`; for "A" and "N":
 //     `parts.digits_only`; for "I": `parts.input_append`; for "B":
 //     `parts.beep`; for "O": `parts.open`; for "V": `parts.receive`; for
-//     "X": `parts.transmit`; for "R": `parts.record_write`;
+//     "X": `parts.transmit`; for "H": `parts.file_position`; for "R":
+//     `parts.record_write`;
 //   - the operand programs in `code` (see values/operand_code.h): a node of
 //     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
 //     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
@@ -53,8 +54,9 @@ enum class LineKind : std::uint8_t {
   kOpen,
   kReceive,
   kTransmit,
-  kRecordWrite,  // "R"
-  kLookup,       // "L"
+  kFilePosition,  // "H"
+  kRecordWrite,   // "R"
+  kLookup,        // "L"
 };
 
 // A numeric operand that is a bare register or a literal number.
@@ -128,6 +130,7 @@ struct LineParts {
     OpenCode open;
     ReceiveOptions receive;
     TransmitCode transmit;
+    FilePositionCode file_position;
     RecordWriteLine record_write;
   };
   union {

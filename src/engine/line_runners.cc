@@ -378,6 +378,8 @@ DecodedLine::Run runner_for(LineKind kind) {
       return run_parts<ReceiveOptions, &LineParts::receive, receive>;
     case LineKind::kTransmit:
       return run_parts<TransmitCode, &LineParts::transmit, run_transmit>;
+    case LineKind::kFilePosition:
+      return run_parts<FilePositionCode, &LineParts::file_position, run_file_position>;
     case LineKind::kRecordWrite:
       return run_parts<RecordWriteLine, &LineParts::record_write, write_record>;
     case LineKind::kLookup:

@@ -79,8 +79,7 @@ TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
   EXPECT_EQ(Decoded(":STEP+\r\n").line.kind, LineKind::kGeneral);
 }
 
-// Each command is read from its line once: which lines run from their
-// decoded parts and which still by their handler from the text.
+// Each command is read from its line once and runs from its decoded parts.
 TEST(DecodedScript, CommandsRunFromTheirDecodedKind) {
   const struct {
     const char* line;
@@ -94,7 +93,7 @@ TEST(DecodedScript, CommandsRunFromTheirDecodedKind) {
       {"P1\r\n", LineKind::kPrint},
       {"W1\r\n", LineKind::kWait},
       {"E\r\n", LineKind::kEnd},
-      {"HA=0\r\n", LineKind::kGeneral},
+      {"HA=0\r\n", LineKind::kFilePosition},
       {"R\r\n", LineKind::kRecordWrite},
       {"L\r\n", LineKind::kLookup},
       {"V2\r\n", LineKind::kReceive},
