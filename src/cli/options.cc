@@ -26,6 +26,12 @@ enum OptionId : int {
   kLine,
   kRxTimeout,
   kSharePort,
+  kDirectory = 'C',
+  kListPorts = 300,
+  kExportRecords,
+  kImportRecords,
+  kAllRecords,
+  kJson,
 };
 
 constexpr struct option kLongOptions[] = {
@@ -41,6 +47,12 @@ constexpr struct option kLongOptions[] = {
     {"crlf", no_argument, nullptr, kCrlf},
     {"share-port", no_argument, nullptr, kSharePort},
     {"keys", no_argument, nullptr, kKeys},
+    {"directory", required_argument, nullptr, kDirectory},
+    {"list-ports", no_argument, nullptr, kListPorts},
+    {"export-records", required_argument, nullptr, kExportRecords},
+    {"import-records", required_argument, nullptr, kImportRecords},
+    {"all-records", no_argument, nullptr, kAllRecords},
+    {"json", no_argument, nullptr, kJson},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -52,6 +64,18 @@ bool parse_seconds(const char* text, std::uint32_t& seconds) {
   if (errno != 0 || *end != '\0' || value < 1 || value > 86400) return false;
   seconds = static_cast<std::uint32_t>(value);
   return true;
+}
+
+// Each -C after the first is taken from the one before, as with git -C; an
+// empty one changes nothing.
+void add_directory(const char* dir, std::string& directory) {
+  if (*dir == '\0') return;
+  if (*dir == '/' || directory.empty()) {
+    directory = dir;
+  } else {
+    directory += '/';
+    directory += dir;
+  }
 }
 
 }  // namespace
@@ -73,6 +97,14 @@ const std::vector<OptionDoc>& option_docs() {
       {"share-port", nullptr,
        "let other programs use the serial device during the run (held exclusively without)"},
       {"keys", nullptr, "show what each key of this terminal decodes to, until Ctrl-C"},
+      {"directory", "DIR",
+       "(also -C DIR) run as if started in DIR: the script, the other files named and the record "
+       "files are found there"},
+      {"list-ports", nullptr, "list the serial devices of this machine and exit"},
+      {"export-records", "FILE:LENGTH", "write the records of FILE (LENGTH bytes each) as CSV and exit"},
+      {"import-records", "FILE:LENGTH", "read CSV from standard input into the records of FILE and exit"},
+      {"all-records", nullptr, "--export-records also lists the empty records"},
+      {"json", nullptr, "--list-ports and the record export and import use JSON Lines instead"},
   };
   return docs;
 }
@@ -114,7 +146,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
   optind = 0;  // a full reset of getopt's state, so tests may parse again
   opterr = 0;
   for (;;) {
-    int id = getopt_long(argc, argv, "+:", kLongOptions, nullptr);
+    int id = getopt_long(argc, argv, "+:C:", kLongOptions, nullptr);
     if (id == -1) break;
     switch (id) {
       case kHelp:
@@ -159,6 +191,24 @@ std::string parse_options(int argc, char** argv, Options& options) {
         if (!parse_seconds(optarg, options.rx_timeout_s)) {
           return std::string("--rx-timeout takes whole seconds from 1 to 86400, not '") + optarg + "'";
         }
+        break;
+      case kDirectory:
+        add_directory(optarg, options.directory);
+        break;
+      case kListPorts:
+        options.list_ports = true;
+        break;
+      case kExportRecords:
+        options.export_records = optarg;
+        break;
+      case kImportRecords:
+        options.import_records = optarg;
+        break;
+      case kAllRecords:
+        options.all_records = true;
+        break;
+      case kJson:
+        options.json = true;
         break;
       case ':':
         return std::string("option '") + argv[optind - 1] + "' needs an argument";

@@ -23,6 +23,14 @@ struct Options {
   std::string port;                 // --port COM2=SPEC: its SPEC text; empty: ZQT_COM2 or the default
   std::string line;                 // --line SPEED,FORMAT,FLOW; empty: 9600,8N1,xonxoff
   std::uint32_t rx_timeout_s = 30;  // --rx-timeout SECONDS: a receive's time-out
+  std::string directory;            // -C DIR, --directory DIR: run as if started in DIR; empty: here
+
+  // Station tools that run instead of a script.
+  bool list_ports = false;     // --list-ports: the serial devices of this machine
+  std::string export_records;  // --export-records FILE:LENGTH: records as CSV on standard output
+  std::string import_records;  // --import-records FILE:LENGTH: CSV on standard input into records
+  bool all_records = false;    // --all-records: the export shows empty records too
+  bool json = false;           // --json: the tools write and read JSON Lines instead
 
   // The positional arguments: SCRIPT, PIPE, KEYSTROKES (as many as given).
   std::vector<std::string> positional;

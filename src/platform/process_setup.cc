@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform/posix_platform.h"
 #include "platform/stop_request.h"
@@ -96,6 +97,11 @@ int exit_code_after_stop(int code) {
   if (sig == 0) return code;
   if (sig != SIGPIPE) die_by(sig);
   return 128 + sig;
+}
+
+std::string change_directory(const std::string& dir) {
+  if (::chdir(dir.c_str()) == 0) return {};
+  return "cannot change to directory " + dir + ": " + std::strerror(errno);
 }
 
 }  // namespace zqt

@@ -2,12 +2,19 @@
 // stop by signal.
 #pragma once
 
+#include <string>
+
 namespace zqt {
 
 // Opens descriptors 0, 1 and 2 on /dev/null where they are closed, so no
 // file the program opens later takes their place (a record file on
 // descriptor 1 would receive the screen output). False when that fails.
 bool open_missing_std_descriptors();
+
+// Makes `dir` the working directory (-C DIR), so every relative name the
+// run uses is found there. Returns an empty text on success, otherwise what
+// went wrong ("cannot change to directory runs/7: No such file or directory").
+std::string change_directory(const std::string& dir);
 
 // Installs the signal handling of the whole run:
 // - SIGINT, SIGTERM, SIGHUP ask for a stop (see stop_request.h) unless they

@@ -9,13 +9,16 @@
 #include "platform/key_diagnostic.h"
 #include "platform/posix_platform.h"
 #include "platform/process_setup.h"
+#include "platform/serial_devices.h"
 #include "program/startup.h"
+#include "tools/tool_modes.h"
 
 int main(int argc, char** argv) {
   // Before anything is opened, so no file takes the place of a closed one.
   if (!zqt::open_missing_std_descriptors()) return 127;
   zqt::Options options;
   std::string error = zqt::parse_options(argc, argv, options);
+  if (error.empty()) error = zqt::tool_option_error(options);
   if (!error.empty()) {
     std::fprintf(stderr, "zqt: %s\nTry 'zqt --help' for more information.\n", error.c_str());
     return 2;
@@ -28,6 +31,16 @@ int main(int argc, char** argv) {
     std::printf("zqt %s\n", zqt::version_text());
     return 0;
   }
+  if (!options.directory.empty()) {
+    // Before any file is named: the script, the log, the rules, the
+    // keystroke script and the record files are all found there.
+    error = zqt::change_directory(options.directory);
+    if (!error.empty()) {
+      std::fprintf(stderr, "zqt: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (zqt::runs_a_tool(options)) return zqt::run_tool(options);
   if (options.check) {
     // Runs nothing: no terminal mode, no port.
     zqt::PosixConsole console;
@@ -36,7 +49,8 @@ int main(int argc, char** argv) {
     return zqt::run_check(files, console, clock, options);
   }
   zqt::PortSetup port;
-  error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
+  error = zqt::resolve_usb_port(options.port, std::getenv("ZQT_COM2"));
+  if (error.empty()) error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
   if (!error.empty()) {
     std::fprintf(stderr, "zqt: %s\n", error.c_str());
     return 2;
