@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_modes.h"
+
 namespace zqt {
 namespace {
 
@@ -64,6 +66,39 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
   };
   for (const auto& words : cases) {
     EXPECT_NE(parse(words).error, "") << words[0];
+  }
+}
+
+TEST(Options, DirectoriesAddUpAsWithGitC) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-C", "runs", "T.ZQT"}, "runs"},
+      {{"-C", "runs", "-C", "7", "T.ZQT"}, "runs/7"},
+      {{"--directory", "runs", "-C", "/abs", "T.ZQT"}, "/abs"},
+      {{"-Cruns", "-C", "", "T.ZQT"}, "runs"},
+  };
+  for (const auto& [words, directory] : cases) {
+    Parsed p = parse(words);
+    ASSERT_EQ(p.error, "") << directory;
+    EXPECT_EQ(p.options.directory, directory);
+    EXPECT_EQ(p.options.positional, (std::vector<std::string>{"T.ZQT"}));
+  }
+  EXPECT_NE(parse({"-C"}).error, "");
+}
+
+TEST(Options, ToolsGoAloneAndTheirModifiersWithThem) {
+  const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+      {{"--list-ports", "--json"}, true},
+      {{"--export-records", "L:40", "--all-records", "--json"}, true},
+      {{"--import-records", "L:40"}, true},
+      {{"--list-ports", "--export-records", "L:40"}, false},
+      {{"--import-records", "L:40", "T.ZQT"}, false},
+      {{"--json", "T.ZQT"}, false},
+      {{"--all-records", "--import-records", "L:40"}, false},
+  };
+  for (const auto& [words, fine] : cases) {
+    Parsed p = parse(words);
+    ASSERT_EQ(p.error, "") << words[0];
+    EXPECT_EQ(tool_option_error(p.options).empty(), fine) << words[0] << " " << words[1];
   }
 }
 
