@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/json_text.h"
+#include "language/json_text.h"
 #include "tools/port_listing.h"
 
 namespace zqt {

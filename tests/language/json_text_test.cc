@@ -1,6 +1,6 @@
 // JSON strings carry bytes one character each, and the flat objects of JSON
 // Lines input are read or refused with the column.
-#include "tools/json_text.h"
+#include "language/json_text.h"
 
 #include <gtest/gtest.h>
 
