@@ -32,6 +32,7 @@ enum OptionId : int {
   kImportRecords,
   kAllRecords,
   kJson,
+  kLogFormat,
 };
 
 constexpr struct option kLongOptions[] = {
@@ -53,6 +54,7 @@ constexpr struct option kLongOptions[] = {
     {"import-records", required_argument, nullptr, kImportRecords},
     {"all-records", no_argument, nullptr, kAllRecords},
     {"json", no_argument, nullptr, kJson},
+    {"log-format", required_argument, nullptr, kLogFormat},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -87,6 +89,8 @@ const std::vector<OptionDoc>& option_docs() {
       {"check", nullptr, "report the faults of SCRIPT without running it; exit 1 when one is an error"},
       {"status", nullptr, "exit with a status that tells how the run ended (see EXIT STATUS)"},
       {"log", "FILE", "write a transcript of the run (port bytes, keys, records, errors) to FILE"},
+      {"log-format", "FORMAT",
+       "the transcript's form: text (the default) or jsonl, one JSON object an event"},
       {"trace", nullptr, "show each executed line and what it did (on the log, or on standard error)"},
       {"port", "COM2=SPEC",
        "use SPEC as the port: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT or sim:FILE"},
@@ -210,6 +214,12 @@ std::string parse_options(int argc, char** argv, Options& options) {
       case kJson:
         options.json = true;
         break;
+      case kLogFormat:
+        if (std::strcmp(optarg, "jsonl") != 0 && std::strcmp(optarg, "text") != 0) {
+          return std::string("--log-format takes text or jsonl, not '") + optarg + "'";
+        }
+        options.log_jsonl = optarg[0] == 'j';
+        break;
       case ':':
         return std::string("option '") + argv[optind - 1] + "' needs an argument";
       default:
@@ -217,6 +227,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
     }
   }
   for (int i = optind; i < argc; ++i) options.positional.emplace_back(argv[i]);
+  options.command_line.assign(argv, argv + argc);
   return {};
 }
 

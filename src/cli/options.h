@@ -20,6 +20,7 @@ struct Options {
   bool crlf = false;                // --crlf: a reply line ends at CR or LF
   bool share_port = false;          // --share-port: hold the device shared, not exclusively
   std::string log_path;             // --log FILE: transcript of the run; empty: none
+  bool log_jsonl = false;           // --log-format jsonl: the transcript as JSON Lines
   std::string port;                 // --port COM2=SPEC: its SPEC text; empty: ZQT_COM2 or the default
   std::string line;                 // --line SPEED,FORMAT,FLOW; empty: 9600,8N1,xonxoff
   std::uint32_t rx_timeout_s = 30;  // --rx-timeout SECONDS: a receive's time-out
@@ -32,6 +33,8 @@ struct Options {
   bool all_records = false;    // --all-records: the export shows empty records too
   bool json = false;           // --json: the tools write and read JSON Lines instead
 
+  // The whole command line, argv[0] included, for the transcript's header.
+  std::vector<std::string> command_line;
   // The positional arguments: SCRIPT, PIPE, KEYSTROKES (as many as given).
   std::vector<std::string> positional;
 };

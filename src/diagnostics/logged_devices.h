@@ -5,21 +5,40 @@
 
 #include <string>
 
+#include "diagnostics/traffic_log.h"
 #include "diagnostics/transcript.h"
 #include "platform/platform.h"
 
 namespace zqt {
 
+// The traffic as lines of the text transcript.
+class TextTraffic final : public TrafficLog {
+ public:
+  explicit TextTraffic(Transcript& log) : log_(log) {}
+  void key(std::string_view name, bool ended) override;
+  void sent(std::string_view port, std::string_view bytes) override;
+  void received(std::string_view port, std::string_view bytes) override;
+  void port_opened(std::string_view port, std::string_view device) override;
+  void port_closed(std::string_view port) override;
+  void port_failed(std::string_view port, std::string_view step, std::string_view reason) override;
+  void not_sent(std::string_view port, std::string_view bytes, bool failed, std::string_view reason) override;
+  void lost_after_sending(std::string_view port, std::size_t bytes, std::string_view reason) override;
+  void port_notice(std::string_view text) override;
+
+ private:
+  Transcript& log_;
+};
+
 // Each key read, by name ("Enter", "F1", "\"a\"", "input ended").
 class LoggedKeyboard final : public Keyboard {
  public:
-  LoggedKeyboard(Keyboard& keyboard, Transcript& log) : keyboard_(keyboard), log_(log) {}
+  LoggedKeyboard(Keyboard& keyboard, TrafficLog& log) : keyboard_(keyboard), log_(log) {}
   int get_key() override;
   bool key_waiting() override { return keyboard_.key_waiting(); }
 
  private:
   Keyboard& keyboard_;
-  Transcript& log_;
+  TrafficLog& log_;
   bool extended_ = false;  // the next read is an extended key's scan code
 };
 
@@ -29,7 +48,7 @@ class LoggedKeyboard final : public Keyboard {
 // the port taken, let go or failed, and the port's notices.
 class LoggedSerial final : public Serial, private SerialListener {
  public:
-  LoggedSerial(Serial& serial, Transcript& log) : serial_(serial), log_(log) { serial_.listen(this); }
+  LoggedSerial(Serial& serial, TrafficLog& log) : serial_(serial), log_(log) { serial_.listen(this); }
   ~LoggedSerial() override;
   int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
                 std::uint16_t stop_bits) override;
@@ -52,7 +71,7 @@ class LoggedSerial final : public Serial, private SerialListener {
   void transmit_lost(std::size_t bytes, const char* why) override;
 
   Serial& serial_;
-  Transcript& log_;
+  TrafficLog& log_;
   std::string port_;      // the port name of the held port
   bool open_ = false;     // the port is held
   std::string received_;  // bytes received and not yet written out

@@ -21,10 +21,19 @@ bool Transcript::open(const char* path) {
 void Transcript::event(std::string_view text) {
   if (!is_open()) return;
   char stamp[32];
-  int n = std::snprintf(stamp, sizeof stamp, "%8llu ",
-                        static_cast<unsigned long long>(clock_.monotonic_ms() - start_ms_));
+  int n = std::snprintf(stamp, sizeof stamp, "%8llu ", static_cast<unsigned long long>(elapsed_ms()));
   line_.assign(stamp, n > 0 ? static_cast<std::size_t>(n) : 0);
   line_.append(text);
+  write_line();
+}
+
+void Transcript::line(std::string_view text) {
+  if (!is_open()) return;
+  line_.assign(text);
+  write_line();
+}
+
+void Transcript::write_line() {
   line_.push_back('\n');
   // One positioned write per event: what is written stays written.
   std::int64_t wrote = files_.write_at(handle_, line_.data(), line_.size(), offset_);

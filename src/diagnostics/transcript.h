@@ -25,10 +25,17 @@ class Transcript {
 
   // Writes "MS TEXT" and a line end; nothing when the file is not open.
   void event(std::string_view text);
+  // Writes TEXT and a line end as they are (a line of another form, such as
+  // JSON Lines); nothing when the file is not open.
+  void line(std::string_view text);
+  // Milliseconds since the file was opened.
+  std::uint64_t elapsed_ms() { return clock_.monotonic_ms() - start_ms_; }
   // printf-style event; at most 4095 bytes of it.
   void eventf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
+  void write_line();  // line_ and a line end
+
   Files& files_;
   Clock& clock_;
   Files::Handle handle_ = Files::kNoHandle;

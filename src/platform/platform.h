@@ -85,6 +85,9 @@ class Clock {
   virtual void sleep_ms(std::uint32_t milliseconds) = 0;
   // Milliseconds on a clock that never goes back (for time stamps).
   virtual std::uint64_t monotonic_ms() = 0;
+  // Milliseconds since 1970-01-01 UTC, for time stamps people read; 0 where
+  // there is no calendar clock (the test fakes).
+  virtual std::int64_t wall_clock_ms() { return 0; }
 };
 
 class Speaker {

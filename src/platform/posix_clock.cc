@@ -27,6 +27,12 @@ std::uint64_t PosixClock::monotonic_ms() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+std::int64_t PosixClock::wall_clock_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + static_cast<std::int64_t>(now.tv_nsec) / 1000000;
+}
+
 // There is no speaker to drive: a tone keeps its duration and prints nothing.
 void PosixSpeaker::beep(std::uint32_t, std::uint32_t duration_ms) { clock_.sleep_ms(duration_ms); }
 

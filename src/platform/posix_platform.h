@@ -81,6 +81,7 @@ class PosixClock final : public Clock {
  public:
   void sleep_ms(std::uint32_t milliseconds) override;
   std::uint64_t monotonic_ms() override;
+  std::int64_t wall_clock_ms() override;
 };
 
 class PosixSpeaker final : public Speaker {

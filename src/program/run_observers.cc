@@ -2,17 +2,19 @@
 
 namespace zqt {
 
-RunObservers::RunObservers(Transcript* transcript, bool trace) : report_(transcript) {
+RunObservers::RunObservers(Transcript* transcript, JsonTranscript* json, bool trace) : report_(transcript) {
   // The transcript's events come before the trace's, and the diagnostics of
   // the run's end after both.
   if (transcript != nullptr) events_.add(logged_.emplace(*transcript));
+  if (json != nullptr) events_.add(*json);
+  json_ = json != nullptr;
   if (trace) events_.add(trace_.emplace(transcript));
   events_.add(report_);
 }
 
 void RunObservers::install(Interpreter& st) {
   st.events = &events_;
-  st.observed = logged_.has_value() || trace_.has_value();
+  st.observed = logged_.has_value() || json_ || trace_.has_value();
   st.tracing = trace_.has_value();
   st.decoded.set_traced(st.tracing);
 }

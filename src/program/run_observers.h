@@ -7,6 +7,7 @@
 
 #include "core/interpreter.h"
 #include "core/run_events.h"
+#include "diagnostics/json_transcript.h"
 #include "diagnostics/run_end.h"
 #include "diagnostics/trace.h"
 #include "diagnostics/transcript_events.h"
@@ -15,8 +16,9 @@ namespace zqt {
 
 class RunObservers {
  public:
-  // `transcript` may be nullptr. The observers must outlive the run.
-  RunObservers(Transcript* transcript, bool trace);
+  // `transcript` and `json` may be nullptr. The observers must outlive the
+  // run.
+  RunObservers(Transcript* transcript, JsonTranscript* json, bool trace);
   RunObservers(const RunObservers&) = delete;
   RunObservers& operator=(const RunObservers&) = delete;
 
@@ -26,6 +28,7 @@ class RunObservers {
  private:
   EventFanOut events_;
   std::optional<TranscriptEvents> logged_;
+  bool json_ = false;  // a JSON Lines transcript observes the run
   std::optional<Trace> trace_;
   RunEndReport report_;
 };

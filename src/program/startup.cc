@@ -1,11 +1,13 @@
 #include "program/startup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "core/console_out.h"
 #include "core/script_files.h"
+#include "diagnostics/json_transcript.h"
 #include "diagnostics/logged_devices.h"
 #include "diagnostics/transcript.h"
 #include "engine/exit_status.h"
@@ -22,29 +24,37 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
 
 namespace {
 
+// The transcript a run writes, in one of its two forms (or none).
+struct RunLogs {
+  Transcript* text = nullptr;
+  JsonTranscript* json = nullptr;
+};
+
 // Tells why a file named on the command line cannot be used.
-void tell_unreadable(Interpreter& st, Transcript* transcript, const std::string& path, const char* what) {
+void tell_unreadable(Interpreter& st, const RunLogs& logs, const std::string& path, const char* what) {
   std::string text = path + ": cannot read the " + what + ": " + st.platform.files.last_error();
   st.platform.console.notice(text.c_str());
-  if (transcript != nullptr) transcript->event(text);
+  if (logs.text != nullptr) logs.text->event(text);
+  if (logs.json != nullptr) logs.json->notice(text);
 }
 
-int could_not_start(const Interpreter& st, Transcript* transcript) {
-  if (transcript != nullptr) transcript->event("end, exit status 2");
+int could_not_start(const Interpreter& st, const RunLogs& logs) {
+  if (logs.text != nullptr) logs.text->event("end, exit status 2");
+  if (logs.json != nullptr) logs.json->could_not_start();
   return st.options.status ? static_cast<int>(ExitStatus::kCouldNotStart) : 0;
 }
 
-int run_script(Platform& platform, const Options& options, Transcript* transcript) {
+int run_script(Platform& platform, const Options& options, const RunLogs& logs) {
   Interpreter st(platform);
   st.options = options;
-  RunObservers observers(transcript, st.options.trace);
+  RunObservers observers(logs.text, logs.json, st.options.trace);
   observers.install(st);
   const std::vector<std::string>& args = st.options.positional;
   if (args.empty()) {
     out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");
     out(st, "              { } optional");
     flush(st);
-    return could_not_start(st, transcript);
+    return could_not_start(st, logs);
   }
   // Names are echoed whole, however long.
   out(st, args[0].c_str());
@@ -57,22 +67,23 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
     LabelTable labels;
     if (!read_script_image(platform.files, args[0].c_str(), image, &platform.console, &labels)) {
       flush(st);
-      tell_unreadable(st, transcript, args[0], "script");
-      return could_not_start(st, transcript);
+      tell_unreadable(st, logs, args[0], "script");
+      return could_not_start(st, logs);
     }
     st.load_image(std::move(image), std::move(labels));
   } catch (const std::bad_alloc&) {
     flush(st);
     platform.console.notice(format("%s: not enough memory to load the script", args[0].c_str()).c_str());
-    return could_not_start(st, transcript);
+    return could_not_start(st, logs);
   }
   out(st, "Compiling - First Pass \r\n");
   outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
   out(st, "Compiling - Second Pass \r\n");
-  if (transcript != nullptr) {
-    transcript->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(),
-                       st.labels.size());
+  if (logs.text != nullptr) {
+    logs.text->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(),
+                      st.labels.size());
   }
+  if (logs.json != nullptr) logs.json->script_loaded(args[0], st.script.size(), st.labels.size());
 
   bool keystrokes_failed = false;
   if (args.size() >= 3) {
@@ -84,11 +95,12 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
         st.keystrokes.data.push_back('\0');
         st.keystrokes.pos = 0;
         st.keystrokes.loaded = true;
-        if (transcript != nullptr) transcript->eventf("keystroke script %s loaded", args[2].c_str());
+        if (logs.text != nullptr) logs.text->eventf("keystroke script %s loaded", args[2].c_str());
+        if (logs.json != nullptr) logs.json->keystrokes_loaded(args[2]);
       } else {
         // The run goes on without it, as it always has.
         flush(st);
-        tell_unreadable(st, transcript, args[2], "keystroke script");
+        tell_unreadable(st, logs, args[2], "keystroke script");
         keystrokes_failed = true;
       }
     } catch (const std::bad_alloc&) {
@@ -108,20 +120,30 @@ int run_script(Platform& platform, const Options& options, Transcript* transcrip
 }  // namespace
 
 int run_program(Platform& platform, const Options& options) {
-  if (options.log_path.empty()) return run_script(platform, options, nullptr);
+  if (options.log_path.empty()) return run_script(platform, options, RunLogs{});
   Transcript log(platform.files, platform.clock);
   if (!log.open(options.log_path.c_str())) {
     std::string text = options.log_path + ": cannot write the log: " + platform.files.last_error();
     platform.console.notice(text.c_str());
     return 2;
   }
+  if (options.log_jsonl) {
+    JsonTranscript json(log, platform.clock);
+    const char* env_port = std::getenv("ZQT_COM2");
+    json.started(options, !options.port.empty() ? options.port : env_port != nullptr ? env_port : "");
+    LoggedKeyboard keyboard(platform.keyboard, json);
+    LoggedSerial serial(platform.serial, json);
+    Platform logged{platform.console, keyboard, platform.files, platform.clock, platform.speaker, serial};
+    return run_script(logged, options, RunLogs{nullptr, &json});
+  }
   std::string command = "start zqt";
   for (const std::string& arg : options.positional) command += " " + arg;
   log.event(command);
-  LoggedKeyboard keyboard(platform.keyboard, log);
-  LoggedSerial serial(platform.serial, log);
+  TextTraffic traffic(log);
+  LoggedKeyboard keyboard(platform.keyboard, traffic);
+  LoggedSerial serial(platform.serial, traffic);
   Platform logged{platform.console, keyboard, platform.files, platform.clock, platform.speaker, serial};
-  return run_script(logged, options, &log);
+  return run_script(logged, options, RunLogs{&log, nullptr});
 }
 
 }  // namespace zqt

@@ -44,11 +44,12 @@ struct LoggedRig {
   std::string text() { return rig.files.contents["RUN.LOG"]; }
   Rig rig;
   Transcript log{rig.files, rig.clock};
-  LoggedKeyboard keyboard{rig.keyboard, log};
-  LoggedSerial serial{rig.serial, log};
+  TextTraffic traffic{log};
+  LoggedKeyboard keyboard{rig.keyboard, traffic};
+  LoggedSerial serial{rig.serial, traffic};
   Platform platform{rig.console, keyboard, rig.files, rig.clock, rig.speaker, serial};
   Interpreter st{platform};
-  RunObservers observers{&log, false};
+  RunObservers observers{&log, nullptr, false};
 };
 
 TEST(Transcript, ReceiveExchange) {

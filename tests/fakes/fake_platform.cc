@@ -143,7 +143,7 @@ void Rig::watch_lines(std::function<void(std::size_t)> on_line) {
 }
 
 void Rig::trace() {
-  observers.emplace(nullptr, true);
+  observers.emplace(nullptr, nullptr, true);
   observers->install(st);
 }
 

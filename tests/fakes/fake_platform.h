@@ -160,7 +160,7 @@ struct Rig {
   Interpreter st{platform};
   // What the program installs: the diagnostics of a run's end, and the
   // trace once trace() is called.
-  std::optional<RunObservers> observers{std::in_place, nullptr, false};
+  std::optional<RunObservers> observers{std::in_place, nullptr, nullptr, false};
   // Traces the run on the console's diagnostics, as --trace does.
   void trace();
   // Calls `on_line` with the start of every line that runs, as a trace
