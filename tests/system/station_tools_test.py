@@ -89,6 +89,40 @@ class Directory(unittest.TestCase):
             self.assertIn(b"cannot change to directory no-such-dir", gone.stderr)
 
 
+class JsonLinesTranscript(unittest.TestCase):
+    def events(self, run_dir, *args, stdin=b""):
+        proc = zqt("--status", "--log", "run.jsonl", "--log-format", "jsonl", *args, cwd=run_dir, stdin=stdin)
+        with open(os.path.join(run_dir, "run.jsonl")) as f:
+            return proc, [json.loads(line) for line in f]
+
+    def test_keys_records_and_a_failing_line_end_in_one_object(self):
+        with tempfile.TemporaryDirectory() as run_dir:
+            with open(os.path.join(run_dir, "T.ZQT"), "wb") as f:
+                f.write(b".MAIN\nOA(2,8)\nA\nRA\nG.NOWHERE\nE\n")
+            proc, events = self.events(run_dir, "T.ZQT", stdin=b"h\xe9\n")
+            self.assertEqual(proc.returncode, 1)
+            kinds = [e["kind"] for e in events]
+            self.assertEqual(kinds, ["start", "script", "key", "key", "key", "record", "key", "end"])
+            self.assertEqual(events[0]["command"][-5:], ["--log", "run.jsonl", "--log-format", "jsonl", "T.ZQT"])
+            self.assertEqual([e.get("key") for e in events[2:5]], ['"h"', '"\\xE9"', "Enter"])
+            self.assertEqual((events[5]["file"], events[5]["record"], events[5]["text"]), ("{ZQT-A}.ZQB", 0, "h\u00e9"))
+            self.assertTrue(events[6]["ended"])
+            end = events[-1]
+            self.assertEqual((end["outcome"], end["status"], end["line"], end["label"]), ("abort", 1, 5, ".MAIN"))
+            self.assertIn(".NOWHERE", end["message"])
+            for e in events:
+                self.assertRegex(e["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+            self.assertEqual([e["ms"] for e in events], sorted(e["ms"] for e in events))
+
+    def test_a_run_that_cannot_start_says_so_last(self):
+        with tempfile.TemporaryDirectory() as run_dir:
+            proc, events = self.events(run_dir, "NOPE.ZQT")
+            self.assertEqual(proc.returncode, 2)
+            self.assertEqual([e["kind"] for e in events], ["start", "notice", "end"])
+            self.assertIn("NOPE.ZQT: cannot read the script", events[1]["text"])
+            self.assertEqual((events[-1]["outcome"], events[-1]["status"]), ("could not start", 2))
+
+
 class Ports(unittest.TestCase):
     def test_list_ports_names_every_tty_of_this_machine_with_a_driver(self):
         want = []
