@@ -33,7 +33,8 @@ def recipe(name):
 
 class ParallelRecipe(unittest.TestCase):
     def test_sixteen_simulated_modems_at_once(self):
-        if shutil.which("parallel") is None:
+        version = subprocess.run(["parallel", "--version"], capture_output=True) if shutil.which("parallel") else None
+        if version is None or b"GNU parallel" not in version.stdout:
             print("GNU parallel is not installed")
             sys.exit(77)
         with tempfile.TemporaryDirectory() as station:
