@@ -170,6 +170,30 @@ void JsonTranscript::port_failed(std::string_view port, std::string_view step, s
   finish();
 }
 
+void JsonTranscript::not_sent(std::string_view port, std::string_view bytes, bool failed,
+                              std::string_view reason) {
+  begin("not_sent");
+  text("port", port);
+  text("bytes", bytes);
+  text("why", failed ? "failed" : "dropped");
+  text("reason", reason);
+  finish();
+}
+
+void JsonTranscript::lost_after_sending(std::string_view port, std::size_t bytes, std::string_view reason) {
+  begin("lost");
+  text("port", port);
+  number("bytes", static_cast<std::int64_t>(bytes));
+  text("reason", reason);
+  finish();
+}
+
+void JsonTranscript::port_notice(std::string_view message) {
+  begin("notice");
+  text("text", message);
+  finish();
+}
+
 void JsonTranscript::record_written(Interpreter&, const RecordFile& file, std::int64_t record,
                                     const char* bytes, std::size_t count) {
   begin("record");
