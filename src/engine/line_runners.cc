@@ -405,6 +405,10 @@ DecodedLine::Run traced_runner_for(LineKind kind) {
 
 }  // namespace
 
+DecodedLine::Run kind_runner(LineKind kind, bool traced) {
+  return traced ? traced_runner_for(kind) : runner_for(kind);
+}
+
 DecodedLine* run_define_line(Interpreter& st, DecodedLine& line) {
   return run_assignment<run_define>(st, line);
 }

@@ -12,4 +12,9 @@ namespace zqt {
 // runners that also trace what they stored and where they went.
 void choose_runner(DecodedLine& line, bool traced = false);
 
+// The runner of a line's kind, never one of a shape's: what single-stepping
+// runs, one line at a time; it leaves the read position at the line to run
+// next. With `traced`, the one that also traces.
+DecodedLine::Run kind_runner(LineKind kind, bool traced);
+
 }  // namespace zqt

@@ -6,6 +6,7 @@
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
 #include "engine/exit_status.h"
+#include "engine/line_runners.h"
 #include "engine/step_display.h"
 #include "platform/stop_request.h"
 
@@ -69,19 +70,51 @@ void fetch_line(Interpreter& st) {
   st.line_pos = copy_line(st.script.data(), st.script.size(), st.line_pos, st.instr.data(), st.line_too_long);
 }
 
-Outcome step(Interpreter& st) {
+namespace {
+
+// Fetches the line at the read position as the handlers see it and does what
+// comes before its command: a directive, the step display. False, with the
+// outcome, when the line ends there (a skipped line, a line too long).
+bool begin_line(Interpreter& st, Outcome& outcome) {
   fetch_line(st);
   char first = st.instr[0];
   if (first == ':') handle_directive(st);
-  if (is_skipped(first)) return Outcome::next();
+  if (is_skipped(first)) {
+    outcome = Outcome::next();
+    return false;
+  }
   if (st.line_too_long && !does_nothing(first)) {
-    return Outcome::abort(format("Line too long - %s - Aborting", st.line()));
+    outcome = Outcome::abort(format("Line too long - %s - Aborting", st.line()));
+    return false;
   }
   if (st.single_step) {
-    Outcome stepped = show_step(st);
-    if (!stepped.proceeds()) return stepped;
+    outcome = show_step(st);
+    if (!outcome.proceeds()) return false;
   }
-  return handler_for(static_cast<unsigned char>(first))(st);
+  return true;
+}
+
+// One line while single-stepping: shown, then run from its decoded form by
+// its kind's runner. A line that is no command runs by its handler.
+Outcome step_decoded(Interpreter& st) {
+  Outcome outcome;
+  if (!begin_line(st, outcome)) return outcome;
+  char first = st.instr[0];
+  if (does_nothing(first)) return Outcome::next();
+  DecodedLine* line = st.decoded.at(st.line_start);
+  if (line->kind == LineKind::kGeneral) return handler_for(static_cast<unsigned char>(first))(st);
+  st.line_pos = line->end;
+  if (kind_runner(line->kind, st.tracing)(st, *line) != nullptr) return Outcome::next();
+  st.current = nullptr;
+  return std::move(st.stop);
+}
+
+}  // namespace
+
+Outcome step(Interpreter& st) {
+  Outcome outcome;
+  if (!begin_line(st, outcome)) return outcome;
+  return handler_for(static_cast<unsigned char>(st.instr[0]))(st);
 }
 
 int finish(Interpreter& st, const Outcome& outcome) {
@@ -150,13 +183,13 @@ int run_by_text(Interpreter& st) {
 
 int run_loop(Interpreter& st) {
   for (;;) {
-    // Single-stepping shows every line as the handlers see it; otherwise the
-    // decoded lines run.
+    // Single-stepping shows every line and runs it alone; otherwise the
+    // decoded lines run one after another.
     Outcome outcome;
     if (st.single_step) {
       if (st.tracing && !line_does_nothing(st.script.data(), st.script.size(), st.line_pos))
         st.events->line_runs(st, st.line_pos);
-      outcome = step(st);
+      outcome = step_decoded(st);
     } else {
       outcome = run_decoded(st);
     }

@@ -60,8 +60,15 @@ std::string plausible_line(std::mt19937& rng) {
                                        "$0",    "B(#1) L#2", "\"AB\" + #1", "$2 L#1", "$1 M#2,#1"};
   static const char* const kOps[] = {"=", "<>", "<", ">", "=>", "<=", "=<", " "};
   auto pick = [&](const auto& list) { return std::string(list[rng() % std::size(list)]); };
+  static const char* const kOthers[] = {
+      "A",     "N",   "I\"X1\"",    "I2",   "B01",   "OC(2,3)",     "OA\"B.DAT\"(3",
+      "V2",    "V2K", "XM,$1 + #1", "X,#1", "H#2=A", "H#1 = B(#1)", "HB=#1",
+      "HB=$1", "R",   "R$",         "L"};
   std::string line;
-  switch (rng() % 9) {
+  switch (rng() % 10) {
+    case 8:
+      line = pick(kOthers);
+      break;
     case 0:
       line = "D" + pick(kNumeric) + " = " + pick(kNumeric);
       break;
@@ -103,7 +110,9 @@ struct RandomRun {
   explicit RandomRun(const std::string& text, bool decoded) {
     rig.files.max_size = 1 << 20;
     rig.keyboard.waiting_when_empty = true;
-    rig.keyboard.type("AB\x08\r\r\r");
+    // Keys for the keyboard commands, and Enter for every line a
+    // single-stepped run shows.
+    rig.keyboard.type("AB\x08\r\r\r" + std::string(120, '\r'));
     rig.serial.incoming.assign({'O', 'K', '\r'});
     rig.load(text);
     exit_code = decoded ? rig.run() : run_by_text(rig.st);
@@ -112,14 +121,17 @@ struct RandomRun {
   int exit_code = 0;
 };
 
-// The decoded lines do what the handlers do on the line's text: the same
-// bytes on the screen, in the files and on the port, in the same order.
+// The decoded lines do what the handlers do on the line's text, run one
+// after another or single-stepped: the same bytes on the screen, in the files
+// and on the port, in the same order.
 // Labels after the random lines make branches and calls go somewhere (and
 // only forward, so every run ends).
 TEST(RandomScripts, DecodedRunMatchesTheRunByText) {
   std::mt19937 rng(20261217);
   for (int script = 0; script < 3000; ++script) {
     std::string text = "OA(5,8)\r\nOB\"B.DAT\"(3,4)\r\nI\"12AB\"\r\nD#1 = 2\r\n";
+    // A third of the runs are single-stepped from their start.
+    if (script % 3 == 0) text.insert(0, ":STEP+\r\n");
     for (int line = 0; line < 30; ++line) text += plausible_line(rng);
     text += ".L\r\nP$1\r\nQ\r\n.\r\nP#1\r\nQ\r\nE\r\n";
 
