@@ -42,7 +42,7 @@ std::string find_usb_device(const std::string& spec, const std::vector<SerialDev
 // an empty text.
 std::string resolve_usb_port(std::string& port_option, const char* env_spec);
 
-// "usb:VID:PID:SERIAL" (":SERIAL" only when it has one): the SPEC that picks it.
+// "usb:VID:PID:SERIAL" (":SERIAL" only when it has one): the --port text that picks it.
 std::string usb_port_spec(const SerialDevice& device);
 
 }  // namespace zqt
