@@ -7,9 +7,11 @@
 #include "core/script_files.h"
 #include "diagnostics/line_notes.h"
 #include "diagnostics/run_end.h"
+#include "diagnostics/run_log.h"
 #include "diagnostics/transcript.h"
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
+#include "engine/exit_status.h"
 
 namespace zqt {
 namespace {
@@ -406,18 +408,13 @@ const char* severity_name(Severity severity) { return severity == Severity::kErr
 std::vector<Finding> check_script(const char* image, std::size_t size) { return Checker(image, size).run(); }
 
 int run_check(Files& files, Console& console, Clock& clock, const Options& options) {
-  Transcript log(files, clock);
-  if (!options.log_path.empty() && !log.open(options.log_path.c_str())) {
-    console.notice((options.log_path + ": cannot write the log: " + files.last_error()).c_str());
-    return 2;
-  }
   if (options.positional.empty()) {
-    const char* text = "--check needs the SCRIPT to check";
-    console.notice(text);
-    log.event(text);
-    log.event("end, exit status 2");
+    // Nothing is created: a --log whose name was forgotten took the script's.
+    console.notice("--check needs the SCRIPT to check");
     return 2;
   }
+  Transcript log(files, clock);
+  if (!options.log_path.empty() && !open_run_log(log, console, options)) return 2;
   const std::string& path = options.positional[0];
   log.event("check " + path);
   auto tell = [&](const std::string& line) {
@@ -425,8 +422,9 @@ int run_check(Files& files, Console& console, Clock& clock, const Options& optio
     log.event(line);
   };
   ScriptImage image;
-  if (!read_script_image(files, path.c_str(), image, &console)) {
-    std::string text = path + ": cannot read the script: " + files.last_error();
+  std::string why = read_script_image(files, path.c_str(), image);
+  if (!why.empty()) {
+    std::string text = path + ": cannot read the script: " + why;
     console.notice(text.c_str());
     log.event(text);
     log.event("end, exit status 2");
@@ -438,7 +436,7 @@ int run_check(Files& files, Console& console, Clock& clock, const Options& optio
     if (finding.severity == Severity::kError) status = 1;
   }
   log.event("end, exit status " + std::to_string(status));
-  return status;
+  return log.failed() ? static_cast<int>(ExitStatus::kOutputFailed) : status;
 }
 
 }  // namespace zqt

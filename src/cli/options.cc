@@ -22,6 +22,8 @@ enum OptionId : int {
   kTrace,
   kCrlf,
   kLog,
+  kLogAppend,
+  kSync,
   kPort,
   kLine,
   kRxTimeout,
@@ -41,6 +43,8 @@ constexpr struct option kLongOptions[] = {
     {"check", no_argument, nullptr, kCheck},
     {"status", no_argument, nullptr, kStatus},
     {"log", required_argument, nullptr, kLog},
+    {"log-append", required_argument, nullptr, kLogAppend},
+    {"sync", no_argument, nullptr, kSync},
     {"trace", no_argument, nullptr, kTrace},
     {"port", required_argument, nullptr, kPort},
     {"line", required_argument, nullptr, kLine},
@@ -91,6 +95,8 @@ const std::vector<OptionDoc>& option_docs() {
       {"log", "FILE", "write a transcript of the run (port bytes, keys, records, errors) to FILE"},
       {"log-format", "FORMAT",
        "the transcript's form: text (the default) or jsonl, one JSON object an event"},
+      {"log-append", "FILE", "as --log, but after the transcripts FILE already holds"},
+      {"sync", nullptr, "put each record write on the disk before the script goes on"},
       {"trace", nullptr, "show each executed line and what it did (on the log, or on standard error)"},
       {"port", "COM2=SPEC",
        "use SPEC as the port: a device path, tcp:HOST:PORT, rfc2217:HOST:PORT or sim:FILE"},
@@ -140,6 +146,8 @@ const char* help_text() {
          "  3    keyboard input ended while a command needed a key\n"
          "  4    the serial port could not be used, or a transmit was dropped or failed\n"
          "  5    a record file could not be written\n"
+         "  6    standard output or the transcript could not be written (also without --status)\n"
+         "  7    out of memory (also without --status)\n"
          "  128+N  stopped by signal N\n";
     return t;
   }();
@@ -178,7 +186,14 @@ std::string parse_options(int argc, char** argv, Options& options) {
         options.share_port = true;
         break;
       case kLog:
+      case kLogAppend:
+        if (*optarg == '\0')
+          return std::string("--") + (id == kLog ? "log" : "log-append") + " needs a file name";
         options.log_path = optarg;
+        options.log_append = id == kLogAppend;
+        break;
+      case kSync:
+        options.sync = true;
         break;
       case kPort: {
         const char* spec = optarg;
@@ -189,6 +204,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
         break;
       }
       case kLine:
+        if (*optarg == '\0') return "--line needs SPEED,FORMAT,FLOW, not an empty text";
         options.line = optarg;
         break;
       case kRxTimeout:

@@ -19,8 +19,10 @@ struct Options {
   bool trace = false;               // --trace: each executed line and what it did
   bool crlf = false;                // --crlf: a reply line ends at CR or LF
   bool share_port = false;          // --share-port: hold the device shared, not exclusively
+  bool sync = false;                // --sync: each record write is on the disk before the script goes on
   std::string log_path;             // --log FILE: transcript of the run; empty: none
   bool log_jsonl = false;           // --log-format jsonl: the transcript as JSON Lines
+  bool log_append = false;          // --log-append FILE: the transcript goes on after an earlier one
   std::string port;                 // --port COM2=SPEC: its SPEC text; empty: ZQT_COM2 or the default
   std::string line;                 // --line SPEED,FORMAT,FLOW; empty: 9600,8N1,xonxoff
   std::uint32_t rx_timeout_s = 30;  // --rx-timeout SECONDS: a receive's time-out
@@ -37,6 +39,9 @@ struct Options {
   std::vector<std::string> command_line;
   // The positional arguments: SCRIPT, PIPE, KEYSTROKES (as many as given).
   std::vector<std::string> positional;
+  // Not an option: the rule file of a sim: port (from --port or ZQT_COM2),
+  // which the log must never replace; set once the port is chosen.
+  std::string sim_rules;
 };
 
 // Parses argv. Returns an empty text on success, otherwise the error to show

@@ -108,6 +108,13 @@ Outcome run_open(Interpreter& st, const OpenCode& code, CodeView view) {
   bool created = false;
   Files::Handle handle = files.open_or_create(form.name.c_str(), created);
   if (handle == Files::kNoHandle) return cannot("open");
+  FileId id;
+  if (st.transcript_file && files.identify(handle, id) && id == *st.transcript_file) {
+    files.close(handle);
+    st.platform.console.notice(
+        format("%s: cannot open: it is the transcript of this run", form.name.c_str()).c_str());
+    return failed;
+  }
   // A new file starts as `count` records of zero bytes, its space taken at
   // once: a size the file system cannot hold fails here, not on a later write.
   std::uint64_t bytes = static_cast<std::uint64_t>(form.count) * static_cast<std::uint64_t>(form.length);

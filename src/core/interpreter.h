@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ struct Interpreter {
   // Set when a record write failed (the reason is on standard error): the
   // run ends after the current command, through the abort path.
   bool record_write_failed = false;
+  // The file the transcript goes to, which no record file may be.
+  std::optional<FileId> transcript_file;
 
   DecodedScript decoded;  // the lines decoded so far
   // The decoded line whose text line() shows (set by the runners that may

@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kRecordReadMax = 1999;
 struct RecordFile {
   std::string file_name;
   Files::Handle handle = Files::kNoHandle;  // kNoHandle: not open
-  bool created = false;                     // the last open created the file
+  bool created = false;                     // the last open created the file, its name not yet synced
   std::uint32_t num_rec = 0;                // records 0..num_rec-1 exist
   std::uint32_t rec_len = 0;
   std::int32_t rec_pos = 0;    // current record position

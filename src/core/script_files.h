@@ -1,7 +1,8 @@
 // Reading the script and the other files a run is given.
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <string>
 
 #include "language/label_table.h"
 #include "language/script_image.h"
@@ -9,14 +10,15 @@
 
 namespace zqt {
 
-// Reads a whole file through the platform (a pipe or a FIFO to its end);
-// false when it cannot be opened. A read that fails part way keeps what was
-// read and, given a console, is said on standard error.
-bool read_whole_file(Files& files, const char* path, std::vector<char>& bytes, Console* console = nullptr);
+// The most bytes a script and a keystroke script may hold.
+inline constexpr std::size_t kScriptLimit = std::size_t{1} << 30;
+inline constexpr std::size_t kKeystrokeScriptLimit = std::size_t{64} << 20;
 
-// The same for a script: a file of known size is read into a buffer that is
-// not filled first. Given `labels`, its label table is built as it is read.
-bool read_script_image(Files& files, const char* path, ScriptImage& image, Console* console = nullptr,
-                       LabelTable* labels = nullptr);
+// Reads a script (a pipe or a FIFO to its end), at most kScriptLimit bytes:
+// a file of known size is read into a buffer that is not filled first.
+// Given `labels`, its label table is built as it is read. Returns an empty
+// text, or why it could not be read whole (then nothing of it may run).
+std::string read_script_image(Files& files, const char* path, ScriptImage& image,
+                              LabelTable* labels = nullptr);
 
 }  // namespace zqt

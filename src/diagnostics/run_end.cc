@@ -101,11 +101,12 @@ std::string plain_text(std::string_view message) {
 
 std::string diagnostic_line(std::string_view script, std::size_t line, std::string_view kind,
                             std::string_view text) {
-  std::string formatted(script);
+  // Script text quoted in a finding or a note is shown, never obeyed.
+  std::string formatted = terminal_safe(script);
   formatted += ':' + std::to_string(line) + ": ";
   formatted += kind;
   formatted += ": ";
-  formatted += text;
+  formatted += terminal_safe(text);
   return formatted;
 }
 

@@ -21,11 +21,13 @@ std::size_t traced_start(const Interpreter& st) {
 
 }  // namespace
 
+// A trace line shows script text and values, never obeys them.
 void Trace::emit(Interpreter& st, const std::string& text) {
+  std::string shown = terminal_safe(text);
   if (transcript_ != nullptr) {
-    transcript_->event(text);
+    transcript_->event(shown);
   } else {
-    st.platform.console.diagnostic(text.c_str());
+    st.platform.console.diagnostic(shown.c_str());
   }
 }
 

@@ -13,6 +13,8 @@ enum class ExitStatus : int {
   kInputEnded = 3,         // keyboard input ended while a command needed a key
   kPortUnusable = 4,       // the serial port could not be used, or a transmit was dropped or failed
   kRecordWriteFailed = 5,  // a record file could not be written
+  kOutputFailed = 6,       // standard output or the transcript could not be written
+  kOutOfMemory = 7,        // memory ran out
 };
 
 // The status of a run that the loop ended with `outcome`.

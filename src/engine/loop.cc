@@ -9,6 +9,7 @@
 #include "engine/line_runners.h"
 #include "engine/step_display.h"
 #include "platform/stop_request.h"
+#include "values/record_sync.h"
 
 namespace zqt {
 namespace {
@@ -122,10 +123,14 @@ int finish(Interpreter& st, const Outcome& outcome) {
   // On the script's own screen the diagnostic waits until the closing key
   // wait is over, so the screen looks as scripts expect until the end.
   bool later = outcome.kind == Kind::kAbort && st.platform.console.diagnostics_on_screen();
+  bool records_synced = true;
   switch (outcome.kind) {
     case Kind::kAbort:
       out(st, outcome.message);
       if (!later) st.events->run_ending(st, outcome);
+      // What was stored is on the disk before the run waits for a key that
+      // may never come.
+      records_synced = sync_record_files(st);
       (void)read_key(st);  // any key, or the end of input, ends the run
       break;
     case Kind::kShortAbort:
@@ -142,8 +147,10 @@ int finish(Interpreter& st, const Outcome& outcome) {
   // The port is let go before the status is known: a connection reset behind
   // the last transmit is found only then.
   st.platform.serial.release();
+  if (outcome.kind != Kind::kAbort) records_synced = sync_record_files(st);
   if (outcome.kind != Kind::kAbort || later) st.events->run_ending(st, outcome);
   int status = static_cast<int>(exit_status(st, outcome));
+  if (!records_synced && status == 0) status = static_cast<int>(ExitStatus::kRecordWriteFailed);
   st.events->run_ended(st, status);
   return st.options.status ? status : 0;
 }
@@ -155,6 +162,12 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   if (int sig = stop_requested()) [[unlikely]] {
     flush(st);
     st.platform.serial.release();
+    (void)sync_record_files(st);
+    if (sig == kStopOutputFailed) {
+      code = static_cast<int>(ExitStatus::kOutputFailed);
+      st.events->run_ended(st, code);
+      return true;
+    }
     code = 128 + sig;
     st.events->run_stopped(st, sig);
     return true;

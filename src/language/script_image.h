@@ -20,6 +20,10 @@ class ScriptImage {
   char operator[](std::size_t i) const { return bytes_[i]; }
   const char* begin() const { return bytes_.get(); }
   const char* end() const { return bytes_.get() + size_; }
+  // Keeps only the first `size` bytes (a file that ended before its size).
+  void shrink(std::size_t size) {
+    if (size < size_) size_ = size;
+  }
 
  private:
   LargeBuffer bytes_;

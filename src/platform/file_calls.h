@@ -15,6 +15,8 @@ class FileCalls {
   virtual ssize_t pread(int fd, void* buffer, size_t count, off_t offset) = 0;
   virtual ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) = 0;
   virtual ssize_t read(int fd, void* buffer, size_t count) = 0;
+  // As write(2): -1 and errno on failure.
+  virtual ssize_t write(int fd, const void* bytes, size_t count) = 0;
   // As fallocate(2) with mode 0: 0, or the error number (EOPNOTSUPP where
   // the file system cannot allocate ahead).
   virtual int allocate(int fd, off_t offset, off_t length) = 0;

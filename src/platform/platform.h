@@ -25,6 +25,9 @@ class Console {
   // Whether diagnostics land on the screen the script's output goes to (then
   // they wait until the screen is done with).
   virtual bool diagnostics_on_screen() { return false; }
+  // Whether the script's output could not be written (for a reason other
+  // than a reader that went away); told on standard error when it happened.
+  virtual bool failed() const { return false; }
 };
 
 // Keystrokes, one byte at a time, without echo. An extended key (function
@@ -39,6 +42,23 @@ class Keyboard {
   virtual bool key_waiting() = 0;
 };
 
+// Which file a name or a handle stands for: two names of one file have the
+// same identity.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// What open_append() opened.
+struct AppendTarget {
+  FileId id;
+  bool regular = false;   // a regular file (else a FIFO, a pipe, a terminal, a device)
+  bool created = false;   // the open created it
+  bool readable = false;  // read_at() works on the handle
+  std::int64_t size = 0;  // bytes in it at the open
+};
+
 // Plain files addressed by handle. A handle is >= 0; -1 means none.
 // Every call that fails leaves the reason in last_error().
 class Files {
@@ -46,17 +66,32 @@ class Files {
   using Handle = int;
   static constexpr Handle kNoHandle = -1;
   virtual ~Files() = default;
-  // Opens an existing file for reading; kNoHandle when that fails. A pipe or
-  // a FIFO opens too (read it with read()).
+  // Opens an existing file for reading; kNoHandle when that fails, and for
+  // a directory or a device. A pipe or a FIFO opens too, once a program
+  // writes to it (read it with read()); one that stays empty fails after a
+  // bounded wait.
   virtual Handle open_existing(const char* path) = 0;
-  // Creates a file, or empties an existing one, for writing; kNoHandle when
-  // that fails.
-  virtual Handle create_empty(const char* path) = 0;
+  // Opens a file to append to, creating a regular file when the name is
+  // free. A FIFO, a pipe, a terminal or a device opens without waiting (a
+  // FIFO that nobody reads fails at once). Symbolic links, and regular files
+  // in a shared sticky directory, under the rule of open_or_create().
+  virtual Handle open_append(const char* path, AppendTarget& target) = 0;
+  // Writes all `count` bytes at the end of the file in as few writes as it
+  // takes, waiting a bounded time while a pipe or a terminal takes no more:
+  // `count`, or -1.
+  virtual std::int64_t append(Handle handle, const void* bytes, std::size_t count) = 0;
+  // Empties a regular file; false when that fails.
+  virtual bool truncate(Handle handle) = 0;
   // Opens a regular file for reading and writing, creating it when missing.
   // `created` tells which happened. kNoHandle when neither works, and for
   // anything but a regular file (a directory, a FIFO, a device, a dangling
-  // symbolic link, a link planted in a shared directory by another user).
+  // symbolic link, a link planted in a shared directory by another user, a
+  // file there of another user).
   virtual Handle open_or_create(const char* path, bool& created) = 0;
+  // The identity of the file a name stands for (links followed), or of an
+  // open file; false when it cannot be had.
+  virtual bool identify(const char* path, FileId& id) = 0;
+  virtual bool identify(Handle handle, FileId& id) = 0;
   // Size in bytes; -1 on failure.
   virtual std::int64_t size(Handle handle) = 0;
   // Positioned read: the byte count (short only at the end of the file), or -1.
@@ -71,6 +106,15 @@ class Files {
   // Makes a new, empty file `bytes` long, all zero bytes, with its space
   // taken from the file system at once; false when it cannot hold them.
   virtual bool reserve(Handle handle, std::uint64_t bytes) = 0;
+  // Takes the space for an existing file to grow to `size` bytes from the
+  // file system at once (what it holds stays); false when it cannot hold
+  // them. Nothing when it is that long already.
+  virtual bool extend(Handle handle, std::uint64_t size) = 0;
+  // Puts what was written to the file on the disk (its data and its size);
+  // false when that fails.
+  virtual bool sync(Handle handle) = 0;
+  // Puts a new name in the directory that holds `path` on the disk.
+  virtual bool sync_directory_of(const char* path) = 0;
   // Removes a file by name; false when that fails.
   virtual bool remove(const char* path) = 0;
   virtual void close(Handle handle) = 0;

@@ -1,29 +1,28 @@
 #include "platform/port_setup.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/line_option.h"
 #include "platform/net_serial.h"
+#include "platform/posix_platform.h"
 #include "platform/posix_serial.h"
 #include "platform/sim_serial.h"
+#include "platform/whole_file.h"
 
 namespace zqt {
 namespace {
 
-constexpr std::streamoff kSimFileLimit = 1 << 20;
+constexpr std::size_t kSimFileLimit = std::size_t{1} << 20;
 
 std::string read_sim_file(const std::string& path, SimScript& script) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "cannot read the simulator rules " + path;
-  file.seekg(0, std::ios::end);
-  std::streamoff size = file.tellg();
-  if (size < 0 || size > kSimFileLimit) return "the simulator rules " + path + " are larger than 1 MiB";
-  file.seekg(0);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::string error = parse_sim_script(text, script);
+  PosixFiles files;
+  std::vector<char> bytes;
+  std::string why = read_whole_file(files, path.c_str(), kSimFileLimit, bytes);
+  if (!why.empty()) return "cannot read the simulator rules " + path + ": " + why;
+  std::string error = parse_sim_script(std::string(bytes.begin(), bytes.end()), script);
   if (!error.empty()) return path + ": " + error;
+  script.file = path;
   return {};
 }
 

@@ -14,18 +14,40 @@
 namespace zqt {
 namespace {
 
-// False when the reader has gone (EPIPE).
-bool write_all(int fd, const char* bytes, std::size_t count) {
+// How long standard output that takes nothing may hold up the end of a run
+// that is being stopped.
+constexpr int kStoppingWaitMs = 1000;
+constexpr int kWaitSliceMs = 200;
+
+// Waits until a descriptor whose file is non-blocking (a pipe a process
+// manager handed over, a terminal another program left so) takes bytes
+// again. While a stop is asked for, it waits at most kStoppingWaitMs.
+bool wait_writable(int fd) {
+  for (int stopping_waited = 0; stopping_waited < kStoppingWaitMs;) {
+    pollfd out{fd, POLLOUT, 0};
+    int rc = ::poll(&out, 1, kWaitSliceMs);
+    if (rc > 0) return true;  // writable, or an error that the next write tells
+    if (rc < 0 && errno != EINTR) return false;
+    if (stop_requested() != 0) stopping_waited += kWaitSliceMs;
+  }
+  return false;
+}
+
+// 0 when every byte was written, else the error that stopped it (EPIPE: the
+// reader has gone).
+int write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = ::write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno != EPIPE;  // nowhere to report another broken console
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_writable(fd)) continue;
+      return errno;
     }
+    if (n == 0) return EIO;
     bytes += n;
     count -= static_cast<std::size_t>(n);
   }
-  return true;
+  return 0;
 }
 
 // The console a dying process writes out (the program has one).
@@ -109,13 +131,23 @@ void PosixConsole::flush() {
 }
 
 // Once nobody reads standard output any more, the run stops quietly (the
-// terminal restored) and nothing more is written there.
+// terminal restored) and nothing more is written there. Any other failure
+// (a full disk, /dev/full, an I/O error) is told once and stops the run too.
 void PosixConsole::write_out(const char* bytes, std::size_t count) {
-  if (reader_gone_) return;
-  if (!write_all(STDOUT_FILENO, bytes, count)) {
+  if (reader_gone_ || failed_) return;
+  int error = write_all(STDOUT_FILENO, bytes, count);
+  if (error == 0) [[likely]]
+    return;
+  if (error == EPIPE) {
     reader_gone_ = true;
     request_stop(SIGPIPE);
+    return;
   }
+  failed_ = true;
+  const char* reason = std::strerror(error);
+  for (const char* part : {"zqt: standard output: cannot write: ", reason, "; the run ends\n"})
+    (void)write_all(STDERR_FILENO, part, std::strlen(part));
+  request_stop(kStopOutputFailed);
 }
 
 }  // namespace zqt

@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,7 @@ class SystemFileCalls final : public FileCalls {
     return ::pwrite(fd, bytes, count, offset);
   }
   ssize_t read(int fd, void* buffer, size_t count) override { return ::read(fd, buffer, count); }
+  ssize_t write(int fd, const void* bytes, size_t count) override { return ::write(fd, bytes, count); }
   int allocate(int fd, off_t offset, off_t length) override {
     return ::fallocate(fd, 0, offset, length) == 0 ? 0 : errno;
   }
@@ -42,21 +45,54 @@ const char kPlantedLink[] =
     "symbolic link in a shared sticky directory, owned by neither you nor the directory's owner";
 const char kNothingWritten[] = "the file system took no bytes";
 
-// Whether following the symbolic link `path` is safe: in a sticky directory
-// that everyone may write to (/tmp), only a link of our own or of the
-// directory's owner is followed, so nobody can plant one that sends our
-// writes elsewhere. This is the kernel's protected_symlinks rule, applied
-// whatever the system's setting.
+const char kPlantedFile[] =
+    "file in a shared sticky directory, owned by neither you nor the directory's owner";
+const char kUnreadFifo[] = "a FIFO that no program reads";
+
+// The directory that holds `path`.
+std::string directory_of(const char* path) {
+  std::string dir(path);
+  std::size_t slash = dir.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+}
+
+// Whether what `path` names, owned by `owner`, may be trusted: in a sticky
+// directory that everyone may write to (/tmp), only what belongs to us or to
+// the directory's owner is, so nobody can plant a file or a link there that
+// takes our writes. For links this is the kernel's protected_symlinks rule,
+// applied whatever the system's setting.
+bool owner_trusted(const char* path, uid_t owner) {
+  struct stat parent;
+  if (::stat(directory_of(path).c_str(), &parent) != 0) return false;
+  bool shared = (parent.st_mode & S_ISVTX) != 0 && (parent.st_mode & S_IWOTH) != 0;
+  return !shared || owner == ::geteuid() || owner == parent.st_uid;
+}
+
+// Whether following the symbolic link `path` is safe (see owner_trusted).
 bool link_may_be_followed(const char* path) {
   struct stat link;
   if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return true;  // the open decides
-  std::string dir(path);
-  std::size_t slash = dir.find_last_of('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-  struct stat parent;
-  if (::stat(dir.c_str(), &parent) != 0) return false;
-  bool shared = (parent.st_mode & S_ISVTX) != 0 && (parent.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == parent.st_uid;
+  return owner_trusted(path, link.st_uid);
+}
+
+std::int64_t monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+const char kDevice[] = "a device, not a file";
+const char kUnwrittenFifo[] = "a FIFO that no program wrote to within 30 seconds";
+// How long the open of a FIFO or a pipe waits for its first bytes.
+constexpr std::int64_t kFifoWaitMs = 30000;
+
+// How long an append waits for a pipe or a terminal that takes nothing.
+constexpr std::int64_t kAppendWaitMs = 10000;
+// A wait looks at the stop request this often.
+constexpr int kWaitSliceMs = 200;
+
+FileId id_of(const struct stat& info) {
+  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace
@@ -76,35 +112,55 @@ const char* PosixFiles::last_error() const { return reason_ != nullptr ? reason_
 
 Files::Handle PosixFiles::open_existing(const char* path) {
   int fd;
-  do fd = calls_.open(path, O_RDONLY | O_CLOEXEC, 0);
+  // Without waiting: a FIFO's open would wait for a writer for ever.
+  do fd = calls_.open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
   while (fd < 0 && retry(errno));
   if (fd < 0) return fail(errno);
-  // A directory opens for reading here, but it is no file to run.
   struct stat info;
-  bool failed = ::fstat(fd, &info) != 0;
-  if (failed || S_ISDIR(info.st_mode)) {
-    int why = failed ? errno : EISDIR;
+  if (::fstat(fd, &info) != 0) {
+    int why = errno;
     ::close(fd);
     return fail(why);
   }
+  // A directory opens for reading here, but it is no file to run; a device
+  // (/dev/zero, a terminal) is no file either and may never end.
+  const char* refused = S_ISDIR(info.st_mode)                            ? std::strerror(EISDIR)
+                        : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? kDevice
+                        : S_ISFIFO(info.st_mode) && !wait_readable(fd)   ? kUnwrittenFifo
+                                                                         : nullptr;
+  if (refused != nullptr) {
+    ::close(fd);
+    return fail(0, refused);
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 
-Files::Handle PosixFiles::create_empty(const char* path) {
-  int fd;
-  do fd = calls_.open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (fd < 0 && retry(errno));
-  if (fd < 0) return fail(errno);
-  return fd;
+bool PosixFiles::wait_readable(int fd) {
+  const std::int64_t deadline = monotonic_ms() + kFifoWaitMs;
+  for (;;) {
+    if (stop_requested() != 0) return false;
+    std::int64_t left = deadline - monotonic_ms();
+    if (left <= 0) return false;
+    pollfd in{fd, POLLIN, 0};
+    int rc = ::poll(&in, 1, static_cast<int>(left < kWaitSliceMs ? left : kWaitSliceMs));
+    if (rc > 0) return true;  // bytes, the writer's end, or an error that the read tells
+    if (rc < 0 && errno != EINTR) return false;
+  }
 }
 
 // Keeps `fd` when it is a regular file: a FIFO would block or swallow the
 // records, a device would take them somewhere else.
-Files::Handle PosixFiles::opened_regular(int fd) {
+Files::Handle PosixFiles::opened_regular(int fd, const char* path) {
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return fail(0, kNotRegular);
+  }
+  if (!owner_trusted(path, info.st_uid)) {
+    ::close(fd);
+    return fail(0, kPlantedFile);
   }
   // Opened without waiting (a FIFO's open would); plain blocking I/O from here.
   int flags = ::fcntl(fd, F_GETFL);
@@ -112,12 +168,156 @@ Files::Handle PosixFiles::opened_regular(int fd) {
   return fd;
 }
 
+// Says what `fd` is. A FIFO or a pipe is opened again for writing only:
+// open for reading too, it would have a reader in us and never tell that
+// nobody else reads it.
+Files::Handle PosixFiles::opened_for_append(int fd, const char* path, int flags, AppendTarget& target) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    int why = errno;
+    ::close(fd);
+    return fail(why);
+  }
+  if (S_ISFIFO(info.st_mode) && (flags & O_ACCMODE) == O_RDWR) {
+    ::close(fd);
+    flags = (flags & ~O_ACCMODE) | O_WRONLY;
+    do fd = calls_.open(path, flags, 0);
+    while (fd < 0 && retry(errno));
+    if (fd < 0) return errno == ENXIO ? fail(0, kUnreadFifo) : fail(errno);
+    struct stat again;
+    if (::fstat(fd, &again) != 0 || !(id_of(again) == id_of(info))) {
+      ::close(fd);
+      return fail(EAGAIN);  // the name was given to another file meanwhile
+    }
+  }
+  if (S_ISREG(info.st_mode) && !owner_trusted(path, info.st_uid)) {
+    ::close(fd);
+    return fail(0, kPlantedFile);
+  }
+  target.id = id_of(info);
+  target.regular = S_ISREG(info.st_mode);
+  target.readable = (flags & O_ACCMODE) == O_RDWR;
+  target.size = info.st_size;
+  return fd;
+}
+
+Files::Handle PosixFiles::open_append(const char* path, AppendTarget& target) {
+  target = AppendTarget{};
+  constexpr int kOpen = O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // Opens an existing file, for reading too where that is allowed, to look
+  // at what it holds. -1 with errno when the open fails, -2 when what it
+  // opened may not be used (the reason recorded).
+  auto open_as = [&](int follow) {
+    int flags = O_RDWR | kOpen | follow;
+    int fd;
+    do fd = calls_.open(path, flags, 0);
+    while (fd < 0 && retry(errno));
+    if (fd < 0 && errno == EACCES) {
+      flags = O_WRONLY | kOpen | follow;
+      do fd = calls_.open(path, flags, 0);
+      while (fd < 0 && retry(errno));
+    }
+    if (fd < 0) return -1;
+    fd = opened_for_append(fd, path, flags, target);
+    return fd >= 0 ? fd : -2;
+  };
+  // Why an open of an existing name failed.
+  auto failed_open = [&](int fd) {
+    if (fd == -2) return kNoHandle;
+    return errno == ENXIO ? fail(0, kUnreadFifo) : fail(errno);
+  };
+  for (int round = 0; round < kOpenRounds;) {
+    int fd = open_as(O_NOFOLLOW);
+    if (fd >= 0) return fd;
+    if (fd == -1 && errno == ELOOP) {
+      // A symbolic link: followed only where that is safe, and never to
+      // create the file it names.
+      if (!link_may_be_followed(path)) return fail(0, kPlantedLink);
+      fd = open_as(0);
+      if (fd >= 0) return fd;
+      return fd == -1 && errno == ENOENT ? fail(0, kDanglingLink) : failed_open(fd);
+    }
+    if (fd == -2 || errno != ENOENT) return failed_open(fd);
+    do fd = calls_.open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kOpen, 0666);
+    while (fd < 0 && retry(errno));
+    if (fd >= 0) {
+      target.created = true;
+      return opened_for_append(fd, path, O_RDWR | kOpen, target);
+    }
+    if (errno != EEXIST) return fail(errno);
+    ++round;  // created by someone else meanwhile (or a link): look again
+  }
+  return fail(EAGAIN);
+}
+
+std::int64_t PosixFiles::append(Handle handle, const void* bytes, std::size_t count) {
+  const char* next = static_cast<const char*>(bytes);
+  std::size_t left = count;
+  std::int64_t deadline = -1;
+  while (left > 0) {
+    ssize_t n = calls_.write(handle, next, left);
+    if (n > 0) {
+      next += n;
+      left -= static_cast<std::size_t>(n);
+      deadline = -1;  // it moves: a wait starts anew
+      continue;
+    }
+    if (n == 0) return fail(0, kNothingWritten);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
+    if (deadline < 0) deadline = monotonic_ms() + kAppendWaitMs;
+    if (!wait_writable(handle, deadline)) return fail(EAGAIN);
+  }
+  return static_cast<std::int64_t>(count);
+}
+
+bool PosixFiles::wait_writable(int fd, std::int64_t deadline_ms) {
+  for (;;) {
+    if (stop_requested() != 0) return false;
+    std::int64_t left = deadline_ms - monotonic_ms();
+    if (left <= 0) return false;
+    pollfd out{fd, POLLOUT, 0};
+    int rc = ::poll(&out, 1, static_cast<int>(left < kWaitSliceMs ? left : kWaitSliceMs));
+    if (rc > 0) return true;  // writable, or an error that the next write tells
+    if (rc < 0 && errno != EINTR) return false;
+  }
+}
+
+bool PosixFiles::truncate(Handle handle) {
+  int rc;
+  do rc = ::ftruncate(handle, 0);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0) return true;
+  fail(errno);
+  return false;
+}
+
+bool PosixFiles::identify(const char* path, FileId& id) {
+  struct stat info;
+  if (::stat(path, &info) != 0) {
+    fail(errno);
+    return false;
+  }
+  id = id_of(info);
+  return true;
+}
+
+bool PosixFiles::identify(Handle handle, FileId& id) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0) {
+    fail(errno);
+    return false;
+  }
+  id = id_of(info);
+  return true;
+}
+
 Files::Handle PosixFiles::open_or_create(const char* path, bool& created) {
   created = false;
   constexpr int kOpen = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   for (int round = 0; round < kOpenRounds;) {
     int fd = calls_.open(path, kOpen | O_NOFOLLOW, 0);
-    if (fd >= 0) return opened_regular(fd);
+    if (fd >= 0) return opened_regular(fd, path);
     if (retry(errno)) continue;
     if (errno == ELOOP) {
       // A symbolic link: followed only where that is safe, and never to
@@ -125,7 +325,7 @@ Files::Handle PosixFiles::open_or_create(const char* path, bool& created) {
       if (!link_may_be_followed(path)) return fail(0, kPlantedLink);
       do fd = calls_.open(path, kOpen, 0);
       while (fd < 0 && retry(errno));
-      if (fd >= 0) return opened_regular(fd);
+      if (fd >= 0) return opened_regular(fd, path);
       return errno == ENOENT ? fail(0, kDanglingLink) : fail(errno);
     }
     if (errno != ENOENT) return fail(errno);
@@ -217,6 +417,35 @@ bool PosixFiles::reserve(Handle handle, std::uint64_t bytes) {
   return true;
 }
 
+bool PosixFiles::extend(Handle handle, std::uint64_t size) {
+  std::int64_t now = this->size(handle);
+  if (now < 0) return false;
+  if (size <= static_cast<std::uint64_t>(now)) return true;
+  if (size > static_cast<std::uint64_t>(INT64_MAX)) {
+    fail(EFBIG);
+    return false;
+  }
+  std::uint64_t more = size - static_cast<std::uint64_t>(now);
+  int rc;
+  do rc = calls_.allocate(handle, static_cast<off_t>(now), static_cast<off_t>(more));
+  while (rc == EINTR);
+  if (rc == EOPNOTSUPP) {
+    // The writes of the zero bytes take the space; a look at the free space
+    // first, so a size that cannot fit fails before any is written.
+    struct statvfs space;
+    if (::fstatvfs(handle, &space) == 0 && space.f_frsize > 0 && space.f_bavail < more / space.f_frsize) {
+      fail(ENOSPC);
+      return false;
+    }
+    return true;
+  }
+  if (rc != 0) {
+    fail(rc);
+    return false;
+  }
+  return true;
+}
+
 // Where the file system cannot allocate ahead, the zero bytes are written,
 // after a look at the free space, so a size that cannot fit fails at once.
 bool PosixFiles::fill_with_zeros(Handle handle, std::uint64_t bytes) {
@@ -233,6 +462,33 @@ bool PosixFiles::fill_with_zeros(Handle handle, std::uint64_t bytes) {
     offset += chunk;
   }
   return true;
+}
+
+bool PosixFiles::sync(Handle handle) {
+  int rc;
+  do rc = ::fdatasync(handle);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0) return true;
+  fail(errno);
+  return false;
+}
+
+bool PosixFiles::sync_directory_of(const char* path) {
+  int fd;
+  do fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    fail(errno);
+    return false;
+  }
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc != 0 && errno == EINTR);
+  int why = errno;
+  ::close(fd);
+  if (rc == 0) return true;
+  fail(why);
+  return false;
 }
 
 bool PosixFiles::remove(const char* path) {

@@ -25,6 +25,7 @@ class PosixConsole final : public Console {
   void diagnostic(const char* line) override;
   // True when standard output and standard error are the same terminal.
   bool diagnostics_on_screen() override;
+  bool failed() const override { return failed_; }
 
   // For a process that must end at once (a second stop signal): writes what
   // the latest console holds to standard output, as far as it takes it
@@ -44,19 +45,27 @@ class PosixConsole final : public Console {
   bool terminal_ = false;
   bool terminal_known_ = false;
   bool reader_gone_ = false;
+  bool failed_ = false;  // a write failed for another reason (told on standard error)
 };
 
 class PosixFiles final : public Files {
  public:
   explicit PosixFiles(FileCalls& calls = system_file_calls()) : calls_(calls) {}
   Handle open_existing(const char* path) override;
-  Handle create_empty(const char* path) override;
+  Handle open_append(const char* path, AppendTarget& target) override;
+  std::int64_t append(Handle handle, const void* bytes, std::size_t count) override;
+  bool truncate(Handle handle) override;
   Handle open_or_create(const char* path, bool& created) override;
+  bool identify(const char* path, FileId& id) override;
+  bool identify(Handle handle, FileId& id) override;
   std::int64_t size(Handle handle) override;
   std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
   std::int64_t write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) override;
   std::int64_t read(Handle handle, void* buffer, std::size_t count) override;
   bool reserve(Handle handle, std::uint64_t bytes) override;
+  bool extend(Handle handle, std::uint64_t size) override;
+  bool sync(Handle handle) override;
+  bool sync_directory_of(const char* path) override;
   bool remove(const char* path) override;
   void close(Handle handle) override;
   const char* last_error() const override;
@@ -65,7 +74,12 @@ class PosixFiles final : public Files {
   // Records a failure (an errno value, or a reason of our own) and gives
   // the value to return.
   Handle fail(int error, const char* reason = nullptr);
-  Handle opened_regular(int fd);
+  Handle opened_regular(int fd, const char* path);
+  Handle opened_for_append(int fd, const char* path, int flags, AppendTarget& target);
+  // Waits until `fd` takes more bytes; false at the deadline or a stop.
+  bool wait_writable(int fd, std::int64_t deadline_ms);
+  // Waits a bounded time until a FIFO or a pipe has bytes or has ended.
+  bool wait_readable(int fd);
   bool fill_with_zeros(Handle handle, std::uint64_t bytes);
   // A positioned read or write after its first call returned `n`.
   std::int64_t read_rest(Handle handle, char* buffer, std::size_t count, std::uint64_t offset, ssize_t n);

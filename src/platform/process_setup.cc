@@ -94,7 +94,7 @@ void install_signal_handling() {
 
 int exit_code_after_stop(int code) {
   int sig = stop_requested();
-  if (sig == 0) return code;
+  if (sig == 0 || sig == kStopOutputFailed) return code;
   if (sig != SIGPIPE) die_by(sig);
   return 128 + sig;
 }

@@ -31,7 +31,8 @@ void install_signal_handling();
 // The exit code for a run that returned `code`: after a stop by SIGINT,
 // SIGTERM or SIGHUP the process ends by that signal (the terminal restored
 // and output flushed by then), so its parent sees how it ended; after a
-// closed standard output it is 128 + SIGPIPE.
+// closed standard output it is 128 + SIGPIPE; after a standard output that
+// could not be written, `code` itself.
 int exit_code_after_stop(int code);
 
 }  // namespace zqt

@@ -1,6 +1,7 @@
 #include "platform/sim_rules.h"
 
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 
 namespace zqt {
@@ -110,15 +111,17 @@ std::string parse_reply(const std::vector<Token>& tokens, std::size_t at, SimRep
   return {};
 }
 
-SimRule& rule_for(SimScript& script, const std::string& pattern) {
-  for (SimRule& rule : script.rules) {
-    if (rule.pattern == pattern) return rule;
-  }
-  script.rules.push_back(SimRule{pattern, 0, {}});
-  return script.rules.back();
+// The rules by their text, as a rule file is read: where each is in
+// SimScript::rules.
+using RuleIndex = std::unordered_map<std::string, std::size_t>;
+
+SimRule& rule_for(SimScript& script, RuleIndex& index, const std::string& pattern) {
+  auto [at, added] = index.try_emplace(pattern, script.rules.size());
+  if (added) script.rules.push_back(SimRule{pattern, 0, {}});
+  return script.rules[at->second];
 }
 
-std::string parse_line(const std::vector<Token>& tokens, SimScript& script) {
+std::string parse_line(const std::vector<Token>& tokens, SimScript& script, RuleIndex& index) {
   const Token& head = tokens[0];
   if (!head.quoted && head.text == "greeting") {
     SimReply reply;
@@ -137,13 +140,13 @@ std::string parse_line(const std::vector<Token>& tokens, SimScript& script) {
     if (tokens.size() != 4 || !parse_number(tokens[3].text, 1000000, count) || count == 0) {
       return "silent takes a count of arrivals, such as silent 2";
     }
-    rule_for(script, pattern).silent = count;
+    rule_for(script, index, pattern).silent = count;
     return {};
   }
   SimReply reply;
   std::string error = parse_reply(tokens, 2, reply);
   if (!error.empty()) return error;
-  rule_for(script, pattern).replies.push_back(reply);
+  rule_for(script, index, pattern).replies.push_back(reply);
   return {};
 }
 
@@ -151,13 +154,14 @@ std::string parse_line(const std::vector<Token>& tokens, SimScript& script) {
 
 std::string parse_sim_script(const std::string& text, SimScript& out) {
   SimScript script;
+  RuleIndex index;
   std::size_t start = 0;
   for (std::size_t number = 1; start < text.size(); ++number) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::vector<Token> tokens;
     std::string error = tokenize(text.substr(start, end - start), tokens);
-    if (error.empty() && !tokens.empty()) error = parse_line(tokens, script);
+    if (error.empty() && !tokens.empty()) error = parse_line(tokens, script, index);
     if (!error.empty()) return "line " + std::to_string(number) + ": " + error;
     start = end + 1;
   }

@@ -35,6 +35,7 @@ struct SimRule {
 };
 
 struct SimScript {
+  std::string file;  // the rule file, as named
   std::vector<SimReply> greeting;
   std::vector<SimRule> rules;  // one for each distinct text, in first-written order
 };

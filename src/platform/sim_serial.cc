@@ -73,6 +73,9 @@ class SimSerial final : public Serial {
 
   void close() override {}
 
+  // The simulator's rule file stands where a device would.
+  const char* device() const override { return device_.c_str(); }
+
  private:
   struct Pending {
     std::int64_t due;
@@ -129,6 +132,7 @@ class SimSerial final : public Serial {
   }
 
   const SimScript script_;
+  const std::string device_ = "sim:" + script_.file;
   MonotonicMs now_;
   bool greeted_ = false;
   std::size_t window_limit_ = 0;

@@ -1,5 +1,6 @@
-// A stop asked for while the run goes on: SIGINT, SIGTERM or SIGHUP, or a
-// standard output that nobody reads any more (SIGPIPE). The signal handler
+// A stop asked for while the run goes on: SIGINT, SIGTERM or SIGHUP, a
+// standard output that nobody reads any more (SIGPIPE), or one that cannot
+// be written (kStopOutputFailed). The signal handler
 // only records it; the execution loop ends the run after the current
 // command, and blocking waits (keys, the wait command) end early: they watch
 // stop_wakeup_fd() as well as what they wait for.
@@ -14,6 +15,9 @@ namespace detail {
 // the execution loop pays one load per line for watching it.
 extern volatile std::sig_atomic_t g_stop_signal;
 }  // namespace detail
+
+// The stop of a run whose standard output could not be written (no signal).
+inline constexpr int kStopOutputFailed = 1000;
 
 // Records a stop for signal `sig` and wakes every wait; async-signal-safe.
 // The first stop counts.

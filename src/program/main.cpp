@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   port.share = options.share_port;
+  if (port.spec.kind == zqt::PortKind::kSim) options.sim_rules = port.spec.path;
   zqt::install_signal_handling();
   int code;
   {

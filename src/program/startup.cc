@@ -9,10 +9,13 @@
 #include "core/script_files.h"
 #include "diagnostics/json_transcript.h"
 #include "diagnostics/logged_devices.h"
+#include "diagnostics/run_log.h"
 #include "diagnostics/transcript.h"
 #include "engine/exit_status.h"
 #include "engine/loop.h"
+#include "platform/whole_file.h"
 #include "program/run_observers.h"
+#include "values/record_sync.h"
 
 namespace zqt {
 
@@ -31,8 +34,9 @@ struct RunLogs {
 };
 
 // Tells why a file named on the command line cannot be used.
-void tell_unreadable(Interpreter& st, const RunLogs& logs, const std::string& path, const char* what) {
-  std::string text = path + ": cannot read the " + what + ": " + st.platform.files.last_error();
+void tell_unreadable(Interpreter& st, const RunLogs& logs, const std::string& path, const char* what,
+                     const std::string& why) {
+  std::string text = path + ": cannot read the " + what + ": " + why;
   st.platform.console.notice(text.c_str());
   if (logs.text != nullptr) logs.text->event(text);
   if (logs.json != nullptr) logs.json->notice(text);
@@ -44,9 +48,21 @@ int could_not_start(const Interpreter& st, const RunLogs& logs) {
   return st.options.status ? static_cast<int>(ExitStatus::kCouldNotStart) : 0;
 }
 
-int run_script(Platform& platform, const Options& options, const RunLogs& logs) {
+// Memory ran out while the script ran: what it printed and stored is kept,
+// and the run ends with a word of its own.
+int out_of_memory(Interpreter& st, const RunLogs& logs) {
+  flush(st);
+  (void)sync_record_files(st);
+  st.platform.console.notice("out of memory: the run ends");
+  if (logs.text != nullptr) logs.text->event("end, out of memory, exit status 7");
+  if (logs.json != nullptr) logs.json->notice("out of memory: the run ends");
+  return static_cast<int>(ExitStatus::kOutOfMemory);
+}
+
+int run_script(Platform& platform, const Options& options, const RunLogs& logs, const Transcript* file) {
   Interpreter st(platform);
   st.options = options;
+  if (file != nullptr && file->is_open()) st.transcript_file = file->file_id();
   RunObservers observers(logs.text, logs.json, st.options.trace);
   observers.install(st);
   const std::vector<std::string>& args = st.options.positional;
@@ -65,9 +81,10 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs) 
   try {
     ScriptImage image;
     LabelTable labels;
-    if (!read_script_image(platform.files, args[0].c_str(), image, &platform.console, &labels)) {
+    std::string why = read_script_image(platform.files, args[0].c_str(), image, &labels);
+    if (!why.empty()) {
       flush(st);
-      tell_unreadable(st, logs, args[0], "script");
+      tell_unreadable(st, logs, args[0], "script", why);
       return could_not_start(st, logs);
     }
     st.load_image(std::move(image), std::move(labels));
@@ -91,7 +108,9 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs) 
     out(st, args[2].c_str());
     out(st, "\r\n");
     try {
-      if (read_whole_file(platform.files, args[2].c_str(), st.keystrokes.data, &platform.console)) {
+      std::string why =
+          read_whole_file(platform.files, args[2].c_str(), kKeystrokeScriptLimit, st.keystrokes.data);
+      if (why.empty()) {
         st.keystrokes.data.push_back('\0');
         st.keystrokes.pos = 0;
         st.keystrokes.loaded = true;
@@ -100,7 +119,7 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs) 
       } else {
         // The run goes on without it, as it always has.
         flush(st);
-        tell_unreadable(st, logs, args[2], "keystroke script");
+        tell_unreadable(st, logs, args[2], "keystroke script", why);
         keystrokes_failed = true;
       }
     } catch (const std::bad_alloc&) {
@@ -110,23 +129,37 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs) 
       keystrokes_failed = true;
     }
   }
-  int status = run_loop(st);
+  int status;
+  try {
+    status = run_loop(st);
+  } catch (const std::bad_alloc&) {
+    status = out_of_memory(st, logs);
+  }
   // A run that otherwise ended well still did not have the input it was given.
   if (keystrokes_failed && st.options.status && status == 0)
     status = static_cast<int>(ExitStatus::kCouldNotStart);
   return status;
 }
 
+// A run whose screen output or transcript was not all written ends with a
+// status of its own, whatever else happened, unless a signal stopped it.
+int with_output_status(Platform& platform, const Transcript* log, int status) {
+  platform.console.flush();
+  bool lost = platform.console.failed() || (log != nullptr && log->failed());
+  if (lost && status < 128) return static_cast<int>(ExitStatus::kOutputFailed);
+  return status;
+}
+
 }  // namespace
 
 int run_program(Platform& platform, const Options& options) {
-  if (options.log_path.empty()) return run_script(platform, options, RunLogs{});
+  // Without a script there is no run to keep a transcript of: the usage
+  // text is shown and nothing is created (a --log whose name was forgotten
+  // has taken the script's name).
+  if (options.log_path.empty() || options.positional.empty())
+    return with_output_status(platform, nullptr, run_script(platform, options, RunLogs{}, nullptr));
   Transcript log(platform.files, platform.clock);
-  if (!log.open(options.log_path.c_str())) {
-    std::string text = options.log_path + ": cannot write the log: " + platform.files.last_error();
-    platform.console.notice(text.c_str());
-    return 2;
-  }
+  if (!open_run_log(log, platform.console, options)) return static_cast<int>(ExitStatus::kCouldNotStart);
   if (options.log_jsonl) {
     JsonTranscript json(log, platform.clock);
     const char* env_port = std::getenv("ZQT_COM2");
@@ -134,7 +167,7 @@ int run_program(Platform& platform, const Options& options) {
     LoggedKeyboard keyboard(platform.keyboard, json);
     LoggedSerial serial(platform.serial, json);
     Platform logged{platform.console, keyboard, platform.files, platform.clock, platform.speaker, serial};
-    return run_script(logged, options, RunLogs{nullptr, &json});
+    return with_output_status(platform, &log, run_script(logged, options, RunLogs{nullptr, &json}, &log));
   }
   std::string command = "start zqt";
   for (const std::string& arg : options.positional) command += " " + arg;
@@ -143,7 +176,7 @@ int run_program(Platform& platform, const Options& options) {
   LoggedKeyboard keyboard(platform.keyboard, traffic);
   LoggedSerial serial(platform.serial, traffic);
   Platform logged{platform.console, keyboard, platform.files, platform.clock, platform.speaker, serial};
-  return run_script(logged, options, RunLogs{&log, nullptr});
+  return with_output_status(platform, &log, run_script(logged, options, RunLogs{&log, nullptr}, &log));
 }
 
 }  // namespace zqt

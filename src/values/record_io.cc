@@ -39,9 +39,14 @@ void finish_record_read(Interpreter& st, RecordFile& file, std::int64_t record, 
             file.rec_data.begin() + static_cast<std::ptrdiff_t>(len), '\0');
 }
 
-void note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
+bool note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                        std::size_t count) {
   st.events->record_written(st, file, record, bytes, count);
+  if (st.options.sync && !st.platform.files.sync(file.handle)) {
+    write_failed(st, file, format("record %" PRId64 " not put on the disk", record).c_str());
+    return false;
+  }
+  return true;
 }
 
 bool record_not_written(Interpreter& st, const RecordFile& file, std::int64_t record) {
@@ -50,6 +55,13 @@ bool record_not_written(Interpreter& st, const RecordFile& file, std::int64_t re
 }
 
 bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes) {
+  // A clear that makes the file longer takes the space first, as creating
+  // it does: a size the disk cannot hold fails before any byte is written.
+  if (bytes > 0 && !st.platform.files.extend(file.handle, offset + bytes)) {
+    std::uint64_t first = file.rec_len > 0 ? offset / file.rec_len : 0;
+    write_failed(st, file, format("records %" PRIu64 " to %u not cleared", first, file.num_rec - 1).c_str());
+    return false;
+  }
   while (bytes > 0) {
     std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kZeroChunk, bytes));
     if (st.platform.files.write_at(file.handle, kZeros, chunk, offset) != static_cast<std::int64_t>(chunk)) {
@@ -60,6 +72,10 @@ bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, 
     }
     offset += chunk;
     bytes -= chunk;
+  }
+  if (st.options.sync && !st.platform.files.sync(file.handle)) {
+    write_failed(st, file, "cleared records not put on the disk");
+    return false;
   }
   return true;
 }

@@ -16,7 +16,8 @@ namespace zqt {
 void finish_record_read(Interpreter& st, RecordFile& file, std::int64_t record, std::int64_t got,
                         std::size_t len);
 bool record_not_written(Interpreter& st, const RecordFile& file, std::int64_t record);
-void note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
+// (With --sync it puts the record on the disk; false when that fails.)
+bool note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                        std::size_t count);
 
 // Byte offset of a record.
@@ -53,8 +54,8 @@ inline bool write_record(Interpreter& st, const RecordFile& file, std::int64_t r
   if (n != 0 && st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) !=
                     static_cast<std::int64_t>(n)) [[unlikely]]
     return record_not_written(st, file, record);
-  if (st.observed) [[unlikely]]
-    note_record_write(st, file, record, bytes, n);
+  if (st.observed || st.options.sync) [[unlikely]]
+    return note_record_write(st, file, record, bytes, n);
   return true;
 }
 

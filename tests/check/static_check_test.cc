@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_platform.h"
+
 namespace zqt {
 namespace {
 
@@ -129,6 +131,25 @@ TEST(StaticCheck, SoundScriptHasNoFinding) {
       "\x1a";
   std::vector<Finding> found = check_script(script.data(), script.size());
   EXPECT_TRUE(found.empty()) << show(found);
+}
+
+// A script cannot drive the terminal that shows its findings: an ESC that
+// would set the title, or erase the finding lines above, is shown as \x1B.
+TEST(StaticCheck, ScriptTextIsShownNeverObeyed) {
+  testing::MemoryFiles files;
+  testing::FakeConsole console;
+  testing::FakeClock clock;
+  files.contents["T.ZQT"] =
+      "G.AB\x1b]0;PWNED\x07"
+      "CD\r\n\x1b[2K\x1b[1A\r\nE\r\n";
+  Options options;
+  options.check = true;
+  options.positional = {"T.ZQT"};
+  EXPECT_EQ(run_check(files, console, clock, options), 1);
+  ASSERT_FALSE(console.diagnostics.empty());
+  EXPECT_NE(console.diagnostics[0].find(".AB\\x1B]0;PWNED\\x07CD"), std::string::npos)
+      << console.diagnostics[0];
+  for (const std::string& line : console.diagnostics) EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 }
 
 }  // namespace

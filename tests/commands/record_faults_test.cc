@@ -59,17 +59,21 @@ INSTANTIATE_TEST_SUITE_P(Commands, WriteFailure,
                                             ::testing::Values(ENOSPC, EIO, EFBIG)),
                          case_name);
 
-TEST(ClearFailure, AFileSystemThatFillsUpPartWayStopsTheClearAtOnce) {
+// A clear that must grow the file takes the space first: a disk that cannot
+// hold it fails before a byte is written, rather than filling up.
+TEST(ClearFailure, AClearThatGrowsTheFileTakesItsSpaceFirst) {
   testing::Rig rig;
   rig.load("OA(100000,100)\r\nHA=0\r\nE\r\n");
   rig.files.contents[kFileA] = "";  // an existing empty file: the clear must grow it
-  rig.files.max_size = 300000;      // the disk fills within the clear's fifth chunk
+  rig.files.max_size = 300000;      // the disk holds less than the clear needs
   rig.keyboard.type("x");
   EXPECT_EQ(rig.run(), 0);
   EXPECT_EQ(rig.console.text, "File Write Error HA=0\r\n - aborting");
   ASSERT_EQ(rig.console.notices.size(), 1u);
   EXPECT_EQ(rig.console.notices[0],
-            std::string(kFileA) + ": records 2621 to 99999 not cleared: " + std::strerror(ENOSPC));
+            std::string(kFileA) + ": records 0 to 99999 not cleared: " + std::strerror(ENOSPC));
+  EXPECT_EQ(rig.files.writes, 0);
+  EXPECT_EQ(rig.files.contents[kFileA], "");
 }
 
 TEST(CreateFailure, ASizeTheFileSystemCannotHoldFailsAtOnceAndLeavesNoFile) {

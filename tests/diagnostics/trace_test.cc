@@ -87,5 +87,11 @@ TEST(Trace, NothingForWhatDidNotHappen) {
   EXPECT_TRUE(details(trace_of("D#1 = \"A\"\n")).empty());
 }
 
+TEST(Trace, ScriptTextIsShownNeverObeyed) {
+  for (const std::string& line :
+       trace_of("D$1 = \"\x1b]0;PWNED\x07\"\r\nG$1 = \"\x1b[2J\".X\r\nE\r\n.X\x1b[1A\r\nE\r\n"))
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace zqt

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "commands/serial_commands.h"
 #include "diagnostics/logged_devices.h"
 #include "fakes/fake_platform.h"
@@ -14,14 +16,75 @@ using testing::Rig;
 TEST(Transcript, EachEventIsOneTimedLineWrittenAtOnce) {
   Rig rig;
   Transcript log(rig.files, rig.clock);
-  rig.files.contents["RUN.LOG"] = "old text that must go";
-  ASSERT_TRUE(log.open("RUN.LOG"));
+  rig.files.contents["RUN.LOG"] = "       0 start zqt OLD.ZQT\n       5 end, exit status 0\n";
+  ASSERT_EQ(log.open("RUN.LOG"), "");
   log.event("start");
   rig.clock.now_ms = 1234;
   int writes = rig.files.writes;
   log.eventf("tx %s", "COM2");
   EXPECT_EQ(rig.files.writes, writes + 1);
   EXPECT_EQ(rig.files.contents["RUN.LOG"], "       0 start\n    1234 tx COM2\n");
+}
+
+TEST(Transcript, AppendingGoesOnAfterAnEarlierTranscript) {
+  Rig rig;
+  const std::string earlier = "       0 start zqt A.ZQT\n      12 end, exit status 0\n";
+  rig.files.contents["RUN.LOG"] = earlier;
+  Transcript log(rig.files, rig.clock);
+  ASSERT_EQ(log.open("RUN.LOG", true), "");
+  log.event("start zqt B.ZQT");
+  EXPECT_EQ(rig.files.contents["RUN.LOG"], earlier + "       0 start zqt B.ZQT\n");
+}
+
+// The log never takes the place of a file the run reads, nor of anything
+// that is no transcript; such a file is left as it was.
+TEST(Transcript, NothingButATranscriptIsWrittenOver) {
+  const struct {
+    const char* holds;
+    const char* why;
+  } kCases[] = {
+      {"P\"HELLO\"\r\nE\r\n", "it holds something other than a transcript of zqt"},
+      {"start zqt X\n", "it holds something other than a transcript of zqt"},
+      {"       0 start zqtX\n", "it holds something other than a transcript of zqt"},
+  };
+  for (bool append : {false, true}) {
+    for (const auto& c : kCases) {
+      Rig rig;
+      rig.files.contents["RUN.LOG"] = c.holds;
+      Transcript log(rig.files, rig.clock);
+      EXPECT_EQ(log.open("RUN.LOG", append), c.why) << c.holds;
+      EXPECT_FALSE(log.is_open());
+      EXPECT_EQ(rig.files.contents["RUN.LOG"], c.holds);
+    }
+  }
+  Rig rig;
+  rig.files.contents["DIAL.ZQT"] = "       0 start zqt DIAL.ZQT\n";  // even one that looks like a log
+  rig.files.links["./DIAL.ZQT"] = "DIAL.ZQT";
+  Transcript log(rig.files, rig.clock);
+  EXPECT_EQ(log.open("./DIAL.ZQT", false, {{"DIAL.ZQT", "the script"}}), "it is the script");
+  EXPECT_EQ(rig.files.contents["DIAL.ZQT"], "       0 start zqt DIAL.ZQT\n");
+  rig.files.contents["EMPTY"] = "";
+  EXPECT_EQ(log.open("EMPTY", false, {{"DIAL.ZQT", "the script"}}), "");
+}
+
+// A write that fails is told once; the transcript ends there.
+TEST(Transcript, AFailedWriteIsToldOnce) {
+  Rig rig;
+  Transcript log(rig.files, rig.clock);
+  log.tell_failures_to(rig.console);
+  ASSERT_EQ(log.open("RUN.LOG"), "");
+  log.event("start");
+  rig.files.write_error = ENOSPC;
+  log.event("one");
+  log.event("two");
+  EXPECT_TRUE(log.failed());
+  ASSERT_EQ(rig.console.notices.size(), 1u);
+  EXPECT_EQ(rig.console.notices[0],
+            "RUN.LOG: cannot write the transcript: No space left on device; it ends here, "
+            "the run goes on");
+  rig.files.write_error = 0;
+  log.event("three");
+  EXPECT_EQ(rig.files.contents["RUN.LOG"], "       0 start\n");
 }
 
 TEST(Transcript, BytesAndKeysAreNamed) {
@@ -38,7 +101,7 @@ TEST(Transcript, BytesAndKeysAreNamed) {
 // says how the receive ended and what $0 holds.
 struct LoggedRig {
   LoggedRig() {
-    log.open("RUN.LOG");
+    (void)log.open("RUN.LOG");
     observers.install(st);
   }
   std::string text() { return rig.files.contents["RUN.LOG"]; }

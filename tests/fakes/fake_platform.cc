@@ -31,12 +31,58 @@ Files::Handle MemoryFiles::open_existing(const char* path) {
   return static_cast<Handle>(handles_.size() - 1);
 }
 
-Files::Handle MemoryFiles::create_empty(const char* path) {
+std::string MemoryFiles::target_of(const char* path) const {
+  auto link = links.find(path);
+  return link != links.end() ? link->second : std::string(path);
+}
+
+Files::Handle MemoryFiles::open_append(const char* path, AppendTarget& target) {
+  target = AppendTarget{};
   if (std::find(unopenable.begin(), unopenable.end(), path) != unopenable.end()) return fail(EACCES);
-  contents[path] = "";
-  handles_.push_back(path);
+  std::string name = target_of(path);
+  target.created = contents.find(name) == contents.end();
+  target.regular = true;
+  target.readable = true;
+  target.size = static_cast<std::int64_t>(contents[name].size());
+  handles_.push_back(name);
   positions_.push_back(0);
-  return static_cast<Handle>(handles_.size() - 1);
+  Handle handle = static_cast<Handle>(handles_.size() - 1);
+  identify(handle, target.id);
+  return handle;
+}
+
+std::int64_t MemoryFiles::append(Handle handle, const void* bytes, std::size_t count) {
+  return write_at(handle, bytes, count, contents[handles_.at(static_cast<std::size_t>(handle))].size());
+}
+
+bool MemoryFiles::truncate(Handle handle) {
+  contents[handles_.at(static_cast<std::size_t>(handle))].clear();
+  return true;
+}
+
+bool MemoryFiles::identify(const char* path, FileId& id) {
+  std::string name = target_of(path);
+  auto file = contents.find(name);
+  if (file == contents.end()) {
+    fail(ENOENT);
+    return false;
+  }
+  id = FileId{1, ids_.emplace(name, ids_.size() + 1).first->second};
+  return true;
+}
+
+bool MemoryFiles::identify(Handle handle, FileId& id) {
+  return identify(handles_.at(static_cast<std::size_t>(handle)).c_str(), id);
+}
+
+bool MemoryFiles::sync(Handle handle) {
+  synced.push_back(handles_.at(static_cast<std::size_t>(handle)));
+  return true;
+}
+
+bool MemoryFiles::sync_directory_of(const char* path) {
+  synced.push_back(std::string("DIR OF ") + path);
+  return true;
 }
 
 Files::Handle MemoryFiles::open_or_create(const char* path, bool& created) {
@@ -90,6 +136,17 @@ bool MemoryFiles::reserve(Handle handle, std::uint64_t bytes) {
     return false;
   }
   contents[handles_.at(static_cast<std::size_t>(handle))].resize(bytes, '\0');
+  return true;
+}
+
+bool MemoryFiles::extend(Handle handle, std::uint64_t size) {
+  std::string& data = contents[handles_.at(static_cast<std::size_t>(handle))];
+  if (size <= data.size()) return true;
+  if (size > max_size) {
+    fail(ENOSPC);
+    return false;
+  }
+  data.resize(size, '\0');
   return true;
 }
 

@@ -53,18 +53,28 @@ class FakeKeyboard final : public Keyboard {
 class MemoryFiles final : public Files {
  public:
   Handle open_existing(const char* path) override;
-  Handle create_empty(const char* path) override;
+  Handle open_append(const char* path, AppendTarget& target) override;
+  std::int64_t append(Handle handle, const void* bytes, std::size_t count) override;
+  bool truncate(Handle handle) override;
   Handle open_or_create(const char* path, bool& created) override;
+  bool identify(const char* path, FileId& id) override;
+  bool identify(Handle handle, FileId& id) override;
   std::int64_t size(Handle handle) override;
   std::int64_t read_at(Handle handle, void* buffer, std::size_t count, std::uint64_t offset) override;
   std::int64_t write_at(Handle handle, const void* bytes, std::size_t count, std::uint64_t offset) override;
   std::int64_t read(Handle handle, void* buffer, std::size_t count) override;
   bool reserve(Handle handle, std::uint64_t bytes) override;
+  bool extend(Handle handle, std::uint64_t size) override;
+  bool sync(Handle handle) override;
+  bool sync_directory_of(const char* path) override;
   bool remove(const char* path) override;
   void close(Handle handle) override;
   const char* last_error() const override;
 
   std::map<std::string, std::string> contents;
+  // Names that stand for the same file as another name (a link): name -> that name.
+  std::map<std::string, std::string> links;
+  std::vector<std::string> synced;      // a name for each sync(), "DIR OF name" for each sync_directory_of()
   std::vector<std::string> unopenable;  // names whose open fails
   std::uint64_t max_size = UINT64_MAX;  // growing a file beyond this fails with ENOSPC
   int read_error = 0;                   // an errno every read fails with (0: none)
@@ -75,8 +85,11 @@ class MemoryFiles final : public Files {
 
  private:
   Handle fail(int error);
-  std::vector<std::string> handles_;      // handle -> name
-  std::vector<std::uint64_t> positions_;  // handle -> position of read()
+  // The file a name stands for, links followed.
+  std::string target_of(const char* path) const;
+  std::map<std::string, std::uint64_t> ids_;  // name -> its inode number
+  std::vector<std::string> handles_;          // handle -> name
+  std::vector<std::uint64_t> positions_;      // handle -> position of read()
   int error_ = 0;
 };
 

@@ -220,8 +220,13 @@ def main():
         if "--log" not in (read_lines(case, "options") or []):
             extra += ["--trace", "--log", log]
         run_once(binary, case, extra, failures, "with %s: " % " ".join(extra[:3]))
-        if "--log" in extra and not os.path.exists(log):
+        # Without a script there is no run: the log is not even created.
+        argv = read_lines(case, "argv")
+        script_named = argv is None or any(not word.startswith("--") for word in argv)
+        if "--log" in extra and script_named and not os.path.exists(log):
             failures.append("with --log: no log was written")
+        if "--log" in extra and not script_named and os.path.exists(log):
+            failures.append("with --log: a log was created for a run without a script")
     if failures:
         print("FAIL %s" % os.path.basename(case))
         for failure in failures:

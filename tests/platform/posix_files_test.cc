@@ -52,6 +52,12 @@ class ScriptedCalls final : public FileCalls {
     if (a.error != 0) return fail(a.error);
     return system_file_calls().read(fd, buffer, cut(count, a));
   }
+  ssize_t write(int fd, const void* bytes, size_t count) override {
+    Answer a = take();
+    if (a.error != 0) return fail(a.error);
+    if (a.none) return 0;
+    return system_file_calls().write(fd, bytes, cut(count, a));
+  }
   int allocate(int fd, off_t offset, off_t length) override {
     if (int e = take().error) return e;
     return system_file_calls().allocate(fd, offset, length);

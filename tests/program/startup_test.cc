@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/script_files.h"
 #include "fakes/fake_platform.h"
+#include "platform/whole_file.h"
 
 namespace zqt {
 namespace {
@@ -71,15 +73,34 @@ TEST(Startup, FindsLabelsAcrossTheReadsOfALargeScript) {
             "S.ZQT\r\nCompiling - First Pass \r\n4 line lables\r\nCompiling - Second Pass \r\nLCL");
 }
 
-TEST(Startup, AScriptReadThatFailsSaysSo) {
+// A script or keystroke script that fails part way is not run or used with
+// NUL bytes for the rest: the run stops with the reason.
+TEST(Startup, AReadThatFailsStopsTheRunWithItsReason) {
+  for (bool sized : {true, false}) {
+    Rig rig;
+    rig.files.unseekable = !sized;
+    rig.files.contents["S.ZQT"] = "P\"X\"\r\nE\r\n";
+    rig.files.read_error = EIO;
+    const char* argv[] = {"zqt", "S.ZQT"};
+    run_program(rig.platform, 2, argv);
+    EXPECT_EQ(rig.console.text, "S.ZQT\r\n");
+    ASSERT_EQ(rig.console.notices.size(), 1u);
+    EXPECT_EQ(rig.console.notices[0], std::string("S.ZQT: cannot read the script: ") + std::strerror(EIO));
+  }
+}
+
+// Whatever a file claims to be, no more than its limit and one byte is read.
+TEST(Startup, AnInputBeyondItsLimitIsRefused) {
   Rig rig;
-  rig.files.unseekable = true;
-  rig.files.contents["S.ZQT"] = "P\"X\"\r\nE\r\n";
-  rig.files.read_error = EIO;
-  const char* argv[] = {"zqt", "S.ZQT"};
-  EXPECT_EQ(run_program(rig.platform, 2, argv), 0);
-  ASSERT_EQ(rig.console.notices.size(), 1u);
-  EXPECT_EQ(rig.console.notices[0], std::string("S.ZQT: not read whole: ") + std::strerror(EIO));
+  rig.files.unseekable = true;  // claims no size, as a pipe or /dev/zero
+  rig.files.contents["K.TXT"] = std::string(kKeystrokeScriptLimit + 100, 'k');
+  std::vector<char> bytes;
+  EXPECT_EQ(read_whole_file(rig.files, "K.TXT", kKeystrokeScriptLimit, bytes), "more than 64 MiB");
+  EXPECT_TRUE(bytes.empty());
+  rig.files.contents["S.TXT"] = "1234567";
+  EXPECT_EQ(read_whole_file(rig.files, "S.TXT", 6, bytes), "more than 6 bytes");
+  EXPECT_EQ(read_whole_file(rig.files, "S.TXT", 7, bytes), "");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1234567");
 }
 
 }  // namespace
