@@ -19,7 +19,7 @@ python3 fuzz/make_corpus.py tests/golden/cases "$seeds"
 findings=build-fuzz/findings
 rm -rf "$findings"
 mkdir -p "$findings"
-for target in interpreter key_decoder operands; do
+for target in interpreter key_decoder operands telnet_codec sim_rules options net_read; do
   corpus=fuzz/corpus-$target
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"
