@@ -2,7 +2,7 @@
 # Runs every fuzz target for SECONDS seconds each (default 20), one job each,
 # from the seed corpus made from the golden cases plus what earlier runs
 # found (kept in fuzz/corpus-*/, outside git). Builds build-fuzz first.
-#   fuzz/run.sh              # about a minute in all (what CI runs)
+#   fuzz/run.sh              # 20 s a target (what CI runs)
 #   nice fuzz/run.sh 3600    # an hour per target
 # A crash, a hang or a sanitizer report stops that target with its input
 # saved in build-fuzz/findings/ (crash-*, timeout-*, leak-*, oom-*), and the
@@ -21,7 +21,8 @@ rm -rf "$findings"
 mkdir -p "$findings"
 for target in interpreter key_decoder operands telnet_codec sim_rules options net_read; do
   corpus=fuzz/corpus-$target
-  mkdir -p "$corpus"
+  # A target the golden cases give no seeds for starts from its corpus alone.
+  mkdir -p "$corpus" "$seeds/$target"
   echo "== fuzz_$target for ${seconds}s"
   log=build-fuzz/fuzz_$target.log
   # The fuzzer's own status is not needed: what it found is in $findings.
