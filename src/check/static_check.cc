@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "check/input_checks.h"
+#include "commands/condition.h"
 #include "commands/position_parse.h"
 #include "commands/serial_commands.h"
 #include "core/script_files.h"
@@ -12,6 +14,9 @@
 #include "engine/decoded_line.h"
 #include "engine/dispatch.h"
 #include "engine/exit_status.h"
+#include "language/operand.h"
+#include "platform/port_setup.h"
+#include "platform/whole_file.h"
 
 namespace zqt {
 namespace {
@@ -64,8 +69,11 @@ class Checker {
     std::size_t number = 0;
     std::size_t last_doing = 0;  // the number of the last line that does something
     // Whether the run can reach the line by going on from the line before:
-    // not after an end or an unconditional branch or return, until a label.
+    // not after an end, an unconditional branch or return, or a line that
+    // always ends the run, until a label.
     bool reachable = true;
+    std::size_t cut_at = 0;  // the line after which no run goes on; 0: none
+    bool cut_by_fault = false;
     for (std::size_t start = 0; start < size_;) {
       ++number;
       CodeSpace space;
@@ -77,12 +85,26 @@ class Checker {
       if (line.command == '.' && line.kind == LineKind::kNothing) {
         check_label_line();
         reachable = true;
-      } else if (line.kind != LineKind::kNothing && reachable) {
-        // A line no run reaches cannot fail.
+        cut_at = 0;
+      } else if (line.kind != LineKind::kNothing) {
         always_fails_ = false;
+        if (!reachable) {
+          say_unreachable(cut_at, cut_by_fault);
+          cut_at = 0;  // said once for the lines up to the next label line
+        }
+        // Behind a fault the line is checked as it will run once the fault
+        // is mended; behind an end or a branch it can only surprise a reader.
+        findings_as_warnings_ = !reachable && !cut_by_fault;
         check_line(line, space);
-        last_doing = number;
-        reachable = !ends_flow(line) && !always_fails_;
+        findings_as_warnings_ = false;
+        if (reachable) {
+          last_doing = number;
+          if (ends_flow(line) || always_fails_) {
+            reachable = false;
+            cut_at = number;
+            cut_by_fault = always_fails_;
+          }
+        }
       }
       start = line.end;
     }
@@ -93,7 +115,18 @@ class Checker {
   }
 
  private:
-  void add(Severity severity, std::string text) { findings_.push_back({line_, severity, std::move(text)}); }
+  void add(Severity severity, std::string text) {
+    if (findings_as_warnings_) severity = Severity::kWarning;
+    findings_.push_back({line_, severity, std::move(text)});
+  }
+
+  // Behind a line that always fails, the lines are checked as they will run
+  // once it is mended, and its own error says that no run goes on from it.
+  void say_unreachable(std::size_t cut_at, bool by_fault) {
+    if (cut_at == 0 || by_fault) return;
+    warning("no run reaches this line, nor the lines after it up to the next label line: line " +
+            std::to_string(cut_at) + " never goes on to the next line (its faults are reported as warnings)");
+  }
   // An error that every run of the line meets: the run never goes on to the next line.
   void error(std::string text) {
     add(Severity::kError, std::move(text));
@@ -190,6 +223,23 @@ class Checker {
   void check_assignment(const DecodedLine& line, const CodeSpace& space) {
     const AssignmentCode& code = line.parts.assign;
     bool define = line.kind == LineKind::kDefine;
+    if (text_[1] == ' ' && code.split && code.target_type == ValueType::kNone &&
+        code.source_type != ValueType::kNone) {
+      std::string fix = std::string(1, text_[0]) + std::string(skip_blanks(text_ + 1));
+      fix.erase(fix.find_last_not_of(" \r\n") + 1);
+      if (define) {
+        error(
+            "a blank follows D, so the define has no target: running the line ends the run (\"Invalid Define "
+            "Move/Copy\"); the target follows the letter directly (" +
+            fix + ")");
+      } else {
+        warning(
+            "a blank follows C, so the convert has no target and the line does nothing; the target follows "
+            "the letter directly (" +
+            fix + ")");
+      }
+      return;
+    }
     if (!code.split) {
       error(std::string("the ") + (define ? "define" : "convert") +
             " has no '=' (or nothing after it): running the line ends the run (\"Syntax error Define\")");
@@ -256,7 +306,27 @@ class Checker {
             " (=, <>, <, >, <=, =>): running the line ends the run (\"Invalid Branch Condition\")");
       return true;
     }
+    if (c.left_type == ValueType::kAlpha && c.op != CompareOp::kEqual) check_pattern_compared(c, space);
     return false;
+  }
+
+  // Only '=' matches a pattern: any other operator compares "#", "?" and "@"
+  // as the characters they are.
+  void check_pattern_compared(const ConditionCode& c, const CodeSpace& space) {
+    ConditionParts parts;
+    SplitCondition(text_ + 1, parts);
+    std::string_view right(parts.right);
+    bool in_quotes = false;
+    for (char ch : right) {
+      if (ch == '"') in_quotes = !in_quotes;
+      if (!in_quotes || (ch != '#' && ch != '?' && ch != '@')) continue;
+      std::string op(space.text() + c.op_text, c.op_length);
+      std::size_t last = right.find_last_not_of(" \r\n");
+      warning("the pattern character '" + std::string(1, ch) + "' in " +
+              std::string(right.substr(0, last + 1)) + " is compared as itself by '" + op +
+              "': only '=' matches a pattern");
+      return;
+    }
   }
 
   void check_branch(const DecodedLine& line, const CodeSpace& space) {
@@ -397,7 +467,8 @@ class Checker {
   std::vector<std::size_t> label_lines_;  // the line number of each label line, in file order
   char text_[kInstrSize] = {};            // the current line as the command buffer holds it
   std::size_t line_ = 0;
-  bool always_fails_ = false;  // the current line met an error() finding
+  bool always_fails_ = false;          // the current line met an error() finding
+  bool findings_as_warnings_ = false;  // the current line is dead code: its faults cannot end a run
   std::vector<Finding> findings_;
 };
 
@@ -407,7 +478,7 @@ const char* severity_name(Severity severity) { return severity == Severity::kErr
 
 std::vector<Finding> check_script(const char* image, std::size_t size) { return Checker(image, size).run(); }
 
-int run_check(Files& files, Console& console, Clock& clock, const Options& options) {
+int run_check(Files& files, Console& console, Clock& clock, const Options& options, const char* env_port) {
   if (options.positional.empty()) {
     // Nothing is created: a --log whose name was forgotten took the script's.
     console.notice("--check needs the SCRIPT to check");
@@ -431,9 +502,39 @@ int run_check(Files& files, Console& console, Clock& clock, const Options& optio
     return 2;
   }
   int status = 0;
-  for (const Finding& finding : check_script(image.data(), image.size())) {
-    tell(diagnostic_line(path, finding.line, severity_name(finding.severity), finding.text));
-    if (finding.severity == Severity::kError) status = 1;
+  auto tell_findings = [&](const std::string& file, const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+      tell(diagnostic_line(file, finding.line, severity_name(finding.severity), finding.text));
+      if (finding.severity == Severity::kError) status = 1;
+    }
+  };
+  tell_findings(path, check_script(image.data(), image.size()));
+  if (options.positional.size() >= 3) {
+    const std::string& keys = options.positional[2];
+    std::vector<char> bytes;
+    std::string keys_why = read_whole_file(files, keys.c_str(), kKeystrokeScriptLimit, bytes);
+    if (keys_why.empty()) {
+      tell_findings(keys, check_keystrokes(bytes));
+    } else {
+      tell(keys + ": error: cannot read the keystroke script: " + keys_why);
+      status = 1;
+    }
+  }
+  // The port as a run would set it up: a sim: port's rules are read and
+  // checked there.
+  PortSetup port;
+  std::string port_error = make_port_setup(options.port, env_port, options.line, port);
+  if (!port_error.empty()) {
+    std::string file;
+    std::size_t line = 0;
+    std::string text;
+    if (split_rules_error(port_error, file, line, text)) {
+      tell(diagnostic_line(file, line, "error", text));
+    } else {
+      console.notice(port_error.c_str());
+      log.event(port_error);
+    }
+    status = 1;
   }
   log.event("end, exit status " + std::to_string(status));
   return log.failed() ? static_cast<int>(ExitStatus::kOutputFailed) : status;

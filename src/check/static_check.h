@@ -30,10 +30,12 @@ std::vector<Finding> check_script(const char* image, std::size_t size);
 // "error" or "warning".
 const char* severity_name(Severity severity);
 
-// Runs --check on the script the options name: the findings go to standard
-// error (and to the log of --log) as "SCRIPT:LINE: error|warning: TEXT".
-// Returns 1 when there is an error, 0 otherwise, 2 when the script cannot be
-// read.
-int run_check(Files& files, Console& console, Clock& clock, const Options& options);
+// Runs --check on the script the options name, on its keystroke script and
+// on the rule file of a sim: port (from --port, or `env_port`, the value of
+// ZQT_COM2): the findings go to standard error (and to the log of --log) as
+// "FILE:LINE: error|warning: TEXT". Returns 1 when there is an error, 0
+// otherwise, 2 when the script cannot be read.
+int run_check(Files& files, Console& console, Clock& clock, const Options& options,
+              const char* env_port = nullptr);
 
 }  // namespace zqt

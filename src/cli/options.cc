@@ -16,9 +16,11 @@ namespace {
 enum OptionId : int {
   kHelp = 'h',
   kVersion = 'V',
+  kQuiet = 'q',
   kKeys = 256,
   kCheck,
   kStatus,
+  kNoStatus,
   kTrace,
   kCrlf,
   kLog,
@@ -41,7 +43,9 @@ constexpr struct option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"check", no_argument, nullptr, kCheck},
+    {"quiet", no_argument, nullptr, kQuiet},
     {"status", no_argument, nullptr, kStatus},
+    {"no-status", no_argument, nullptr, kNoStatus},
     {"log", required_argument, nullptr, kLog},
     {"log-append", required_argument, nullptr, kLogAppend},
     {"sync", no_argument, nullptr, kSync},
@@ -88,10 +92,13 @@ void add_directory(const char* dir, std::string& directory) {
 
 const std::vector<OptionDoc>& option_docs() {
   static const std::vector<OptionDoc> docs = {
-      {"help", nullptr, "print this help and exit"},
-      {"version", nullptr, "print the version and exit"},
-      {"check", nullptr, "report the faults of SCRIPT without running it; exit 1 when one is an error"},
-      {"status", nullptr, "exit with a status that tells how the run ended (see EXIT STATUS)"},
+      {"help", nullptr, "print this help and exit", 'h'},
+      {"version", nullptr, "print the version and exit", 'V'},
+      {"check", nullptr,
+       "report the faults of SCRIPT, KEYSTROKES and a sim: port's rules without running; exit 1 on an error"},
+      {"quiet", nullptr, "leave out the start-up lines (script name, label count, keystroke script)", 'q'},
+      {"no-status", nullptr, "exit 0 on every way the run ends by itself, as earlier interpreters did"},
+      {"status", nullptr, "exit with a status that tells how the run ended (the default; see EXIT STATUS)"},
       {"log", "FILE", "write a transcript of the run (port bytes, keys, records, errors) to FILE"},
       {"log-format", "FORMAT",
        "the transcript's form: text (the default) or jsonl, one JSON object an event"},
@@ -129,17 +136,18 @@ const char* help_text() {
         "PIPE is accepted for compatibility and not used; KEYSTROKES is a keystroke script\n"
         "that answers the receive command's keyboard step.\n\nOptions:\n";
     for (const OptionDoc& d : option_docs()) {
-      std::string head = std::string("  --") + d.name;
+      std::string head = d.short_name != 0 ? std::string("  -") + d.short_name + ", --" : "      --";
+      head += d.name;
       if (d.argument != nullptr) head += std::string(" ") + d.argument;
-      if (head.size() < 26)
-        head.append(26 - head.size(), ' ');
+      if (head.size() < 30)
+        head.append(30 - head.size(), ' ');
       else
-        head += "\n" + std::string(26, ' ');
+        head += "\n" + std::string(30, ' ');
       t += head + d.summary + "\n";
     }
     t += "\nEnvironment:\n"
-         "  ZQT_COM2                  the port SPEC when --port is not given (default /dev/ttyS1)\n"
-         "\nExit status (with --status; without it every run that ends by itself exits 0):\n"
+         "  ZQT_COM2                      the port SPEC when --port is not given (default /dev/ttyS1)\n"
+         "\nExit status (with --no-status every run that ends by itself exits 0):\n"
          "  0    the script ended (E or Ctrl-Z, or the end of the script)\n"
          "  1    a script error\n"
          "  2    it could not start (no script, unreadable script or keystroke script, bad option)\n"
@@ -158,7 +166,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
   optind = 0;  // a full reset of getopt's state, so tests may parse again
   opterr = 0;
   for (;;) {
-    int id = getopt_long(argc, argv, "+:C:", kLongOptions, nullptr);
+    int id = getopt_long(argc, argv, "+:C:hVq", kLongOptions, nullptr);
     if (id == -1) break;
     switch (id) {
       case kHelp:
@@ -167,6 +175,9 @@ std::string parse_options(int argc, char** argv, Options& options) {
       case kVersion:
         options.version = true;
         break;
+      case kQuiet:
+        options.quiet = true;
+        break;
       case kKeys:
         options.keys = true;
         break;
@@ -174,7 +185,10 @@ std::string parse_options(int argc, char** argv, Options& options) {
         options.check = true;
         break;
       case kStatus:
-        options.status = true;
+        options.no_status = false;
+        break;
+      case kNoStatus:
+        options.no_status = true;
         break;
       case kTrace:
         options.trace = true;
@@ -239,6 +253,8 @@ std::string parse_options(int argc, char** argv, Options& options) {
       case ':':
         return std::string("option '") + argv[optind - 1] + "' needs an argument";
       default:
+        if (optopt != 0 && optopt < 256)
+          return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
         return std::string("unknown option '") + argv[optind - 1] + "'";
     }
   }

@@ -15,7 +15,8 @@ struct Options {
   bool version = false;             // --version
   bool keys = false;                // --keys: show what the keys of this terminal decode to
   bool check = false;               // --check: report faults of SCRIPT without running it
-  bool status = false;              // --status: an exit status that tells how the run ended
+  bool quiet = false;               // --quiet: no start-up banner on standard output
+  bool no_status = false;           // --no-status: every run that ends by itself exits 0
   bool trace = false;               // --trace: each executed line and what it did
   bool crlf = false;                // --crlf: a reply line ends at CR or LF
   bool share_port = false;          // --share-port: hold the device shared, not exclusively
@@ -60,6 +61,7 @@ struct OptionDoc {
   const char* name;      // "port"
   const char* argument;  // "COM2=SPEC", or nullptr for a flag
   const char* summary;
+  char short_name = 0;  // 'h' for -h, or 0 when there is none
 };
 const std::vector<OptionDoc>& option_docs();
 

@@ -91,7 +91,7 @@ void JsonTranscript::started(const Options& options, std::string_view port) {
   text("line", options.line.empty() ? "9600,8N1,xonxoff" : options.line);
   number("rx_timeout_s", options.rx_timeout_s);
   flag("crlf", options.crlf);
-  flag("status", options.status);
+  flag("status", !options.no_status);
   flag("trace", options.trace);
   finish();
 }

@@ -26,4 +26,8 @@ std::size_t label_start_in_quotes(const char* line);
 // line that differs only in case, or plainly none).
 std::string missing_label_note(const LabelTable& labels, std::string_view label);
 
+// " (did you mean .LOOP?)" when a label line's name is a slip away from
+// `label` (a letter left out, added, changed or two swapped), otherwise "".
+std::string nearest_label_hint(const LabelTable& labels, std::string_view label);
+
 }  // namespace zqt

@@ -152,7 +152,7 @@ int finish(Interpreter& st, const Outcome& outcome) {
   int status = static_cast<int>(exit_status(st, outcome));
   if (!records_synced && status == 0) status = static_cast<int>(ExitStatus::kRecordWriteFailed);
   st.events->run_ended(st, status);
-  return st.options.status ? status : 0;
+  return st.options.no_status ? 0 : status;
 }
 
 // Ends the run when the line just run asks for that, or something else does;

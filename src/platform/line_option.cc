@@ -1,6 +1,7 @@
 #include "platform/line_option.h"
 
 #include <cctype>
+#include <vector>
 
 namespace zqt {
 namespace {
@@ -46,30 +47,37 @@ bool parse_format(const std::string& text, LineSettings& settings) {
 }  // namespace
 
 std::string parse_line_option(const std::string& text, LineSettings& out) {
-  std::size_t first = text.find(',');
-  std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);
-  if (second == std::string::npos || text.find(',', second + 1) != std::string::npos) {
-    return "--line takes SPEED,FORMAT,FLOW (for example 115200,8N1,none), not '" + text + "'";
+  std::vector<std::string> fields;
+  for (std::size_t begin = 0;;) {
+    std::size_t comma = text.find(',', begin);
+    fields.push_back(text.substr(begin, comma == std::string::npos ? comma : comma - begin));
+    if (comma == std::string::npos) break;
+    begin = comma + 1;
   }
+  if (fields.size() > 3) {
+    return "--line takes SPEED[,FORMAT[,FLOW]] (for example 115200,8N1,none), not '" + text + "'";
+  }
+  // The fields left out keep the default line's settings.
   LineSettings settings;
-  std::string speed = text.substr(0, first);
-  if (!parse_bitrate(speed, settings.bitrate)) {
-    return "--line: the speed '" + speed + "' is not a bit rate from 1 to 4000000";
+  if (!parse_bitrate(fields[0], settings.bitrate)) {
+    return "--line: the speed '" + fields[0] + "' is not a bit rate from 1 to 4000000";
   }
-  std::string format = text.substr(first + 1, second - first - 1);
-  if (!parse_format(format, settings)) {
-    return "--line: the format '" + format +
+  if (fields.size() >= 2 && !parse_format(fields[1], settings)) {
+    return "--line: the format '" + fields[1] +
            "' is not data bits 5-8, parity N E O M or S, stop bits 1 or 2 (for example 8N1)";
   }
-  std::string flow = text.substr(second + 1);
-  bool known = false;
-  for (const FlowName& f : kFlowNames) {
-    if (flow == f.name) {
-      settings.flow = f.flow;
-      known = true;
+  if (fields.size() == 3) {
+    std::string flow;
+    for (char c : fields[2]) flow += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool known = false;
+    for (const FlowName& f : kFlowNames) {
+      if (flow == f.name) {
+        settings.flow = f.flow;
+        known = true;
+      }
     }
+    if (!known) return "--line: the flow control '" + fields[2] + "' is not none, xonxoff or rtscts";
   }
-  if (!known) return "--line: the flow control '" + flow + "' is not none, xonxoff or rtscts";
   out = settings;
   return {};
 }

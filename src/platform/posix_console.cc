@@ -100,15 +100,31 @@ void PosixConsole::present() {
   if (terminal_) flush();
 }
 
-void PosixConsole::notice(const char* text) {
+// When standard output and standard error are one file (a terminal, a file
+// or a pipe both were sent to), a line of our own starts after whatever the
+// script left unfinished there.
+void PosixConsole::start_stderr_line() {
   flush();
+  if (!stdout_line_open_) return;
+  if (shared_output_ < 0) {
+    struct stat out {};
+    struct stat err {};
+    shared_output_ = ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0 &&
+                     out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+  }
+  if (shared_output_ == 1) (void)write_all(STDERR_FILENO, "\n", 1);
+  stdout_line_open_ = false;
+}
+
+void PosixConsole::notice(const char* text) {
+  start_stderr_line();
   (void)write_all(STDERR_FILENO, "zqt: ", 5);
   (void)write_all(STDERR_FILENO, text, std::strlen(text));
   (void)write_all(STDERR_FILENO, "\n", 1);
 }
 
 void PosixConsole::diagnostic(const char* line) {
-  flush();
+  start_stderr_line();
   write_all(STDERR_FILENO, line, std::strlen(line));
   write_all(STDERR_FILENO, "\n", 1);
 }
@@ -134,7 +150,8 @@ void PosixConsole::flush() {
 // terminal restored) and nothing more is written there. Any other failure
 // (a full disk, /dev/full, an I/O error) is told once and stops the run too.
 void PosixConsole::write_out(const char* bytes, std::size_t count) {
-  if (reader_gone_ || failed_) return;
+  if (reader_gone_ || failed_ || count == 0) return;
+  stdout_line_open_ = bytes[count - 1] != '\n';
   int error = write_all(STDOUT_FILENO, bytes, count);
   if (error == 0) [[likely]]
     return;

@@ -34,6 +34,7 @@ class PosixConsole final : public Console {
 
  private:
   void write_out(const char* bytes, std::size_t count);
+  void start_stderr_line();
 
   static constexpr std::size_t kBufferSize = 8192;
   char buffer_[kBufferSize];
@@ -46,6 +47,10 @@ class PosixConsole final : public Console {
   bool terminal_known_ = false;
   bool reader_gone_ = false;
   bool failed_ = false;  // a write failed for another reason (told on standard error)
+  // The last byte written to standard output was no LF.
+  bool stdout_line_open_ = false;
+  // Whether standard output and standard error are one file; -1: not known yet.
+  int shared_output_ = -1;
 };
 
 class PosixFiles final : public Files {

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     zqt::PosixConsole console;
     zqt::PosixFiles files;
     zqt::PosixClock clock;
-    return zqt::run_check(files, console, clock, options);
+    return zqt::run_check(files, console, clock, options, std::getenv("ZQT_COM2"));
   }
   zqt::PortSetup port;
   error = zqt::resolve_usb_port(options.port, std::getenv("ZQT_COM2"));

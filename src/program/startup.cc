@@ -45,7 +45,7 @@ void tell_unreadable(Interpreter& st, const RunLogs& logs, const std::string& pa
 int could_not_start(const Interpreter& st, const RunLogs& logs) {
   if (logs.text != nullptr) logs.text->event("end, exit status 2");
   if (logs.json != nullptr) logs.json->could_not_start();
-  return st.options.status ? static_cast<int>(ExitStatus::kCouldNotStart) : 0;
+  return st.options.no_status ? 0 : static_cast<int>(ExitStatus::kCouldNotStart);
 }
 
 // Memory ran out while the script ran: what it printed and stored is kept,
@@ -70,11 +70,16 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
     out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");
     out(st, "              { } optional");
     flush(st);
+    platform.console.notice("no SCRIPT given; 'zqt --help' lists the options");
     return could_not_start(st, logs);
   }
+  // --quiet leaves out the start-up lines, and only them.
+  const bool banner = !st.options.quiet;
   // Names are echoed whole, however long.
-  out(st, args[0].c_str());
-  out(st, "\r\n");
+  if (banner) {
+    out(st, args[0].c_str());
+    out(st, "\r\n");
+  }
 
   // Memory for the script and its labels is taken before anything more is
   // shown: a script too large for it is one that cannot be loaded.
@@ -93,9 +98,11 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
     platform.console.notice(format("%s: not enough memory to load the script", args[0].c_str()).c_str());
     return could_not_start(st, logs);
   }
-  out(st, "Compiling - First Pass \r\n");
-  outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
-  out(st, "Compiling - Second Pass \r\n");
+  if (banner) {
+    out(st, "Compiling - First Pass \r\n");
+    outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
+    out(st, "Compiling - Second Pass \r\n");
+  }
   if (logs.text != nullptr) {
     logs.text->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(),
                       st.labels.size());
@@ -104,9 +111,11 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
 
   bool keystrokes_failed = false;
   if (args.size() >= 3) {
-    out(st, "Loading script ");
-    out(st, args[2].c_str());
-    out(st, "\r\n");
+    if (banner) {
+      out(st, "Loading script ");
+      out(st, args[2].c_str());
+      out(st, "\r\n");
+    }
     try {
       std::string why =
           read_whole_file(platform.files, args[2].c_str(), kKeystrokeScriptLimit, st.keystrokes.data);
@@ -136,7 +145,7 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
     status = out_of_memory(st, logs);
   }
   // A run that otherwise ended well still did not have the input it was given.
-  if (keystrokes_failed && st.options.status && status == 0)
+  if (keystrokes_failed && !st.options.no_status && status == 0)
     status = static_cast<int>(ExitStatus::kCouldNotStart);
   return status;
 }

@@ -2,7 +2,7 @@
 """--check finds nothing in scripts that run well.
 
 Every script of examples/ and every golden case whose run ends normally
-(exit status 0 with --status, and no error or warning diagnostic on standard
+(exit status 0, and no error or warning diagnostic on standard
 error) must give no finding at all and exit 0. The few cases below end
 normally only because a faulty line never runs the way that fails (a false
 condition before a label that no label line defines, say): --check must find
@@ -30,11 +30,24 @@ FAULTY_BUT_ENDING = {
     # A label defined twice: the branch goes to the first one, as the case
     # shows.
     "stmt_branch_duplicate_labels_first_wins",
+    # Lines after an end, a branch or a return that no run reaches: they show
+    # that nothing there runs.
+    "end_with_line_end",
+    "ctrl_z_at_line_start",
+    "stmt_goto_out_of_subroutine_keeps_return_point",
+    "stmt_return_forms",
+    # A pattern compared with <>, which compares it as plain characters (the
+    # language reference shows it).
+    "stmt_condition_patterns",
+    "doc_conditions_patterns",
+    # A convert with a blank after C, which does nothing.
+    "stmt_convert_blank_after_letter_does_nothing",
+    "stmt_convert_examples",
 }
 
 
 def ends_normally(binary, case):
-    """Runs the case as run_case.py does, with --status."""
+    """Runs the case as run_case.py does."""
     steps = run_case.read_lines(case, "device")
     device = run_case.Device(steps) if steps is not None else None
     with tempfile.TemporaryDirectory() as run_dir:
@@ -48,7 +61,7 @@ def ends_normally(binary, case):
         argv = run_case.read_lines(case, "argv")
         if argv is not None:
             return False  # not a run of its script
-        command = [binary, "--status"] + options + ["SCRIPT.ZQT"] + (run_case.read_lines(case, "args") or [])
+        command = [binary] + options + ["SCRIPT.ZQT"] + (run_case.read_lines(case, "args") or [])
         env = dict(os.environ)
         env["ZQT_COM2"] = device.path if device else os.path.join(run_dir, "no-such-port")
         try:

@@ -88,9 +88,46 @@ TEST(StaticCheck, FaultyLines) {
       {"P\"x\"\r\nQ\r\n", {}},
       {"P\"x\"\r\n\x1a", {}},
       {"P\"x\"\r\nE", {}},
-      // Lines that no run reaches cannot fail; a label line can be reached.
-      {"E\r\nK\r\nP\"abc\r\n", {}},
+      // Lines that no run reaches are said once and checked, their faults as
+      // warnings; a label line can be reached.
+      {"E\r\nK\r\nP\"abc\r\n",
+       {{2, Severity::kWarning,
+         "no run reaches this line, nor the lines after it up to the next label line: "
+         "line 1 never goes on"},
+        {2, Severity::kWarning, "starts with \"K\""},
+        {3, Severity::kWarning, "a quoted text has no closing quote"}}},
+      {"G.L\r\nK\r\n.L\r\nE\r\n",
+       {{2, Severity::kWarning, "line 1 never goes on"}, {2, Severity::kWarning, "starts with \"K\""}}},
       {"E\r\n.L\r\nK\r\n", {{3, Severity::kError, "starts with \"K\""}}},
+      // Behind a line that always fails, every line is checked as it runs
+      // once that line is mended: four faults, four findings in one round.
+      {"P\"start\"\r\nD $1 = $0\r\nG$0 <> \"SN######\" .BAD\r\nK\r\nG.LOPP\r\n.LOOP\r\nE\r\n.BAD\r\nE\r\n",
+       {{2, Severity::kError, "a blank follows D, so the define has no target"},
+        {3, Severity::kWarning, "the pattern character '#' in \"SN######\" is compared as itself by '<>'"},
+        {4, Severity::kError, "starts with \"K\""},
+        {5, Severity::kError, "no label line defines .LOPP (did you mean .LOOP?)"}}},
+      // Patterns match with '=' only.
+      {"G$0 < \"A?\" .L\r\nE\r\n.L\r\nE\r\n",
+       {{1, Severity::kWarning, "'?' in \"A?\" is compared as itself by '<'"}}},
+      {"Q$1 => \"@\"\r\nE\r\n", {{1, Severity::kWarning, "'@' in \"@\" is compared as itself by '=>'"}}},
+      {"G$0 <> $1 .L\r\nE\r\n.L\r\nE\r\n", {}},
+      {"G\"#\" <> $1 .L\r\nE\r\n.L\r\nE\r\n", {}},  // only the right side is a pattern
+      // A slip in a label's name: the nearest defined one, if one is near.
+      {"G.LOPP\r\n.LOOP\r\nE\r\n", {{1, Severity::kError, ".LOPP (did you mean .LOOP?)"}}},
+      {"G.OLOP\r\n.LOOP\r\nE\r\n", {{1, Severity::kError, ".OLOP (did you mean .LOOP?)"}}},
+      {"G.DONE\r\n.LOOP\r\nE\r\n", {{1, Severity::kError, "no label line defines .DONE: running"}}},
+      {"G.B\r\n.A\r\nE\r\n", {{1, Severity::kError, "no label line defines .B: running"}}},
+      // A blank between the command letter and its operands.
+      {"D $1 = $2\r\nE\r\n",
+       {{1, Severity::kError,
+         "a blank follows D, so the define has no target: "
+         "running the line ends the run (\"Invalid Define Move/Copy\"); "
+         "the target follows the letter directly (D$1 = $2)"}}},
+      {"C #1 = $0\r\nE\r\n",
+       {{1, Severity::kWarning,
+         "a blank follows C, so the convert has no target and "
+         "the line does nothing; the target follows the letter "
+         "directly (C#1 = $0)"}}},
       // Directives and comments.
       {":STEP+\r\n: note\r\n Z\r\nZ\r\nE\r\n", {}},
   };

@@ -65,7 +65,7 @@ std::set<std::string> entries(const std::string& text) {
   std::string line;
   bool after_tp = false;
   while (std::getline(lines, line)) {
-    if (after_tp && (line.rfind(".B ", 0) == 0 || line.rfind(".BI ", 0) == 0)) {
+    if (after_tp && (line.rfind(".B ", 0) == 0 || line.rfind(".BI ", 0) == 0 || line.rfind(".BR ", 0) == 0)) {
       std::stringstream fields(line.substr(line.find(' ') + 1));
       std::string word;
       fields >> word;
@@ -82,7 +82,9 @@ TEST(Manual, HasAnEntryForEveryOptionAndNoOther) {
   std::set<std::string> wanted;
   for (const OptionDoc& d : option_docs()) {
     std::string head = "\n.TP\n";
-    if (d.argument == nullptr)
+    if (d.short_name != 0)
+      head += ".BR \\-\\-" + roff(d.name) + " \", \" \\-" + d.short_name + "\n";
+    else if (d.argument == nullptr)
       head += ".B \\-\\-" + roff(d.name) + "\n";
     else
       head += ".BI \\-\\-" + roff(d.name) + " \" " + d.argument + "\"\n";

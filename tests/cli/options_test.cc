@@ -26,9 +26,9 @@ Parsed parse(std::vector<std::string> words) {
 }
 
 TEST(Options, PositionalArgumentsFollowTheOptions) {
-  Parsed p = parse({"--status", "--log", "run.log", "T.ZQT", "-", "KEYS.TXT"});
+  Parsed p = parse({"--no-status", "--log", "run.log", "T.ZQT", "-", "KEYS.TXT"});
   ASSERT_EQ(p.error, "");
-  EXPECT_TRUE(p.options.status);
+  EXPECT_TRUE(p.options.no_status);
   EXPECT_EQ(p.options.log_path, "run.log");
   EXPECT_EQ(p.options.positional, (std::vector<std::string>{"T.ZQT", "-", "KEYS.TXT"}));
 }
@@ -45,6 +45,25 @@ TEST(Options, DoubleDashLetsAScriptLookLikeAnOption) {
   ASSERT_EQ(p.error, "");
   EXPECT_FALSE(p.options.help);
   EXPECT_EQ(p.options.positional, (std::vector<std::string>{"--help"}));
+}
+
+// The exit status tells by default; --status is still taken, the last of the
+// two given wins.
+TEST(Options, StatusIsTheDefaultAndNoStatusTurnsItOff) {
+  EXPECT_FALSE(parse({"T.ZQT"}).options.no_status);
+  EXPECT_FALSE(parse({"--status", "T.ZQT"}).options.no_status);
+  EXPECT_TRUE(parse({"--no-status", "T.ZQT"}).options.no_status);
+  EXPECT_FALSE(parse({"--no-status", "--status", "T.ZQT"}).options.no_status);
+}
+
+TEST(Options, ShortHelpVersionAndQuiet) {
+  EXPECT_TRUE(parse({"-h"}).options.help);
+  EXPECT_TRUE(parse({"-V"}).options.version);
+  Parsed p = parse({"-q", "T.ZQT"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.quiet);
+  EXPECT_TRUE(parse({"--quiet", "T.ZQT"}).options.quiet);
+  EXPECT_EQ(parse({"-x", "T.ZQT"}).error, "unknown option '-x'");
 }
 
 TEST(Options, PortAndReceiveSettings) {

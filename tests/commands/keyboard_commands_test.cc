@@ -133,7 +133,7 @@ TEST(InputAppend, OtherFormsEndTheRunAtOnceWithoutAKey) {
     Rig rig;
     rig.load(script);
     rig.keyboard.type("x");
-    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.run(), 1);
     EXPECT_EQ(rig.console.text, "I Append command not implemented yet - Aborting");
     EXPECT_EQ(rig.keyboard.reads, 0);
   }

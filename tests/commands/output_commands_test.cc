@@ -41,7 +41,7 @@ TEST(PrintCommand, FatalOperandEndsWithoutMessageOfItsOwn) {
   Rig rig;
   rig.load("P#1 + $2\r\nE\r\n");
   rig.keyboard.type("x");
-  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.run(), 1);
   EXPECT_EQ(rig.console.text, "\x1b[2J\x1b[3;1HCannot add alpha to numeric");
   EXPECT_EQ(rig.keyboard.reads, 0);
 }

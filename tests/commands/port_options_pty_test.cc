@@ -155,8 +155,8 @@ TEST(PortSpecAtStart, UnusableSpecsStopBeforeTheScript) {
        std::string("zqt: ") + rules +
            ": line 2: after takes a delay in milliseconds up to 3600000, such as 300ms\n"},
       {"",
-       {"--line", "9600,8N1"},
-       "zqt: --line takes SPEED,FORMAT,FLOW (for example 115200,8N1,none), not '9600,8N1'\n"},
+       {"--line", "9600,8N1,none,x"},
+       "zqt: --line takes SPEED[,FORMAT[,FLOW]] (for example 115200,8N1,none), not '9600,8N1,none,x'\n"},
   };
   for (const Case& c : cases) {
     ProgramRun run("P\"never\"\r\nE\r\n", c.env_port, "", c.options);

@@ -331,7 +331,7 @@ TEST(FilePosition, AbortPathsReadKeysAsTheyShould) {
     RecordRig rig;
     rig.load(c.script);
     rig.keyboard.type("k");
-    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.run(), 1) << c.script;
     EXPECT_EQ(rig.console.text, c.printed) << c.script;
     EXPECT_EQ(rig.keyboard.reads, c.key_reads) << c.script;
   }

@@ -39,7 +39,7 @@ TEST_P(WriteFailure, EndsTheRunThroughTheAbortPathAndSaysWhy) {
   rig.files.contents[kFileA] = std::string(50, '\0');
   rig.files.write_error = error;
   rig.keyboard.type("x");
-  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.run(), 5);
   EXPECT_EQ(rig.console.text, std::string("File Write Error ") + c.failed_line + "\r\n - aborting") << c.name;
   EXPECT_EQ(rig.keyboard.reads, 1) << "the abort path waits for one key";
   ASSERT_EQ(rig.console.notices.size(), 1u);
@@ -67,7 +67,7 @@ TEST(ClearFailure, AClearThatGrowsTheFileTakesItsSpaceFirst) {
   rig.files.contents[kFileA] = "";  // an existing empty file: the clear must grow it
   rig.files.max_size = 300000;      // the disk holds less than the clear needs
   rig.keyboard.type("x");
-  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.run(), 5);
   EXPECT_EQ(rig.console.text, "File Write Error HA=0\r\n - aborting");
   ASSERT_EQ(rig.console.notices.size(), 1u);
   EXPECT_EQ(rig.console.notices[0],

@@ -25,7 +25,7 @@ TEST(PlainText, MessagesBecomeOneLine) {
   for (const auto& c : cases) EXPECT_EQ(plain_text(c.message), c.text) << c.message;
 }
 
-// The --status code of each way a run ends; without --status it is 0.
+// The exit status of each way a run ends; with --no-status it is 0.
 TEST(ExitStatus, TellsHowTheRunEnded) {
   const struct {
     std::string script;
@@ -43,13 +43,13 @@ TEST(ExitStatus, TellsHowTheRunEnded) {
       {"X,\"AT\"\r\nE\r\n", "", 4},  // no transmit named the port
   };
   for (const auto& c : cases) {
-    for (bool asked : {false, true}) {
+    for (bool silenced : {false, true}) {
       Rig rig;
       rig.serial.present = false;
-      rig.st.options.status = asked;
+      rig.st.options.no_status = silenced;
       rig.load(c.script);
       rig.keyboard.type(c.keys);
-      EXPECT_EQ(rig.run(), asked ? c.status : 0) << c.script;
+      EXPECT_EQ(rig.run(), silenced ? 0 : c.status) << c.script;
     }
   }
   Rig rig;

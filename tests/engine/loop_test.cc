@@ -62,7 +62,7 @@ TEST(Loop, EndOfScriptTakesTheAbortPathWithAnEmptyLine) {
 TEST(Loop, AbortKeyWaitAtTheEndOfInputJustEnds) {
   Rig rig;
   rig.load("K\n");
-  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.run(), 1);
   EXPECT_EQ(rig.console.text, "Unknown Command - K\n - Aborting");
   EXPECT_TRUE(rig.console.notices.empty());
 }
@@ -79,7 +79,7 @@ TEST(Loop, TraceWaitsForEnterOnly) {
 TEST(Loop, TraceEndsTheRunWhenKeyboardInputEnds) {
   Rig rig;
   rig.load(":STEP+\nE\n");
-  EXPECT_EQ(rig.run(), 0);
+  EXPECT_EQ(rig.run(), 3);
   EXPECT_EQ(rig.keyboard.reads, 1);
   EXPECT_EQ(rig.console.notices, std::vector<std::string>{"keyboard input ended"});
 }

@@ -44,7 +44,8 @@ TEST(RandomScripts, EveryRunEndsWithinItsBuffers) {
     rig.keyboard.type("AB\x08\r");
     rig.serial.incoming.assign({'O', 'K', '\r'});
     rig.load(text);
-    EXPECT_EQ(rig.run(), 0) << text;
+    int status = rig.run();
+    EXPECT_TRUE(status >= 0 && status <= 5) << status << " " << text;
     for (const StrRegister& reg : rig.st.regs.str) EXPECT_LE(text_length(reg), kStrRegMaxLen);
   }
 }

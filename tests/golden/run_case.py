@@ -13,9 +13,9 @@ A case is a directory holding:
   expected_files.esc/  the same, written with escapes
   options              options, one per line, given before the script name
   expected_stderr | expected_stderr.esc   the exact bytes expected on standard error
-  expected_status      the exit status of a run given --status (a run without
-                       it must always exit 0); with --check among the options,
-                       the status of every run
+  expected_status      the exit status of the run (default 0); a run given
+                       --no-status must exit 0 (--check runs exit with it
+                       whatever is given)
   masked               names of expected files (and "stderr"), one per line, whose
                        lines start with a time in milliseconds: the times are
                        not compared
@@ -25,8 +25,8 @@ A case is a directory holding:
                        "expect TEXT" (wait until the program sent TEXT) and
                        "send TEXT" (send it to the program), TEXT with escapes
 
-Every case runs twice: as it is, and again with --status --trace --log FILE
-before its options (only --status when the case has a log of its own), which
+Every case runs twice: as it is, and again with --no-status --trace --log FILE
+before its options (only --no-status when the case has a log of its own), which
 must not change standard output or any file.
 
 Files ending in .esc hold bytes written with C escapes (\\r \\n \\x1b \\\\ \\0);
@@ -171,14 +171,16 @@ def run_once(binary, case, extra_options, failures, label):
         elif proc.stdout != expected:
             failures.append(label + "stdout differs\n  expected: %s\n  actual:   %s" % (show(expected), show(proc.stdout)))
         # --check runs nothing: its status says what it found, with or
-        # without --status.
-        if "--status" in command or "--check" in command:
-            status = read_lines(case, "expected_status")
-            if status is not None and proc.returncode != int(status[0]):
-                failures.append(label + "exit status %d, not %s; stderr: %s"
-                                % (proc.returncode, status[0], proc.stderr.decode(errors="replace")))
-        elif proc.returncode != 0:
-            failures.append(label + "exit code %d, stderr: %s" % (proc.returncode, proc.stderr.decode(errors="replace")))
+        # without --no-status. Otherwise the last of --status and
+        # --no-status decides.
+        said = [word for word in command if word in ("--status", "--no-status")]
+        if "--check" in command or not said or said[-1] == "--status":
+            want = int((read_lines(case, "expected_status") or ["0"])[0])
+        else:
+            want = 0
+        if proc.returncode != want:
+            failures.append(label + "exit status %d, not %d; stderr: %s"
+                            % (proc.returncode, want, proc.stderr.decode(errors="replace")))
         expected_stderr = read_case_bytes(case, "expected_stderr")
         if expected_stderr is not None and not extra_options:
             expected_stderr = expand(expected_stderr)
@@ -216,7 +218,7 @@ def main():
     with tempfile.TemporaryDirectory() as log_dir:
         log = os.path.join(log_dir, "run.log")
         # A case's own log is compared: --trace would add to it.
-        extra = ["--status"]
+        extra = ["--no-status"]
         if "--log" not in (read_lines(case, "options") or []):
             extra += ["--trace", "--log", log]
         run_once(binary, case, extra, failures, "with %s: " % " ".join(extra[:3]))

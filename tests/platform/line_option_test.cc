@@ -49,15 +49,34 @@ TEST(LineOption, TheDefaultTextIsTheDefaultLine) {
   EXPECT_EQ(line_option_text(parsed), "9600,8N1,xonxoff");
 }
 
+// The fields given are taken, the rest keep the default line's.
+TEST(LineOption, FieldsLeftOutKeepTheDefault) {
+  struct Case {
+    const char* text;
+    const char* read_as;
+  } cases[] = {
+      {"9600", "9600,8N1,xonxoff"},
+      {"115200", "115200,8N1,xonxoff"},
+      {"9600,8N1", "9600,8N1,xonxoff"},
+      {"19200,7e2", "19200,7E2,xonxoff"},
+      {"9600,8N1,XONXOFF", "9600,8N1,xonxoff"},
+      {"9600,8N1,RtsCts", "9600,8N1,rtscts"},
+  };
+  for (const Case& c : cases) {
+    LineSettings settings;
+    ASSERT_EQ(parse_line_option(c.text, settings), "") << c.text;
+    EXPECT_EQ(line_option_text(settings), c.read_as) << c.text;
+  }
+}
+
 TEST(LineOption, WrongTextSaysWhichPartAndChangesNothing) {
   struct Case {
     const char* text;
     const char* says;
   } cases[] = {
-      {"", "SPEED,FORMAT,FLOW"},
-      {"9600", "SPEED,FORMAT,FLOW"},
-      {"9600,8N1", "SPEED,FORMAT,FLOW"},
-      {"9600,8N1,none,x", "SPEED,FORMAT,FLOW"},
+      {"", "speed ''"},
+      {"9600,8N1,none,x", "SPEED[,FORMAT[,FLOW]]"},
+      {"9600,", "format ''"},
       {"fast,8N1,none", "speed 'fast'"},
       {"0,8N1,none", "speed '0'"},
       {"4000001,8N1,none", "speed '4000001'"},
@@ -67,7 +86,7 @@ TEST(LineOption, WrongTextSaysWhichPartAndChangesNothing) {
       {"9600,8X1,none", "format '8X1'"},
       {"9600,8N3,none", "format '8N3'"},
       {"9600,8N1.5,none", "format"},
-      {"9600,8N1,XONXOFF", "flow control 'XONXOFF'"},
+      {"9600,8N1,XON", "flow control 'XON'"},
       {"9600,8N1,", "flow control ''"},
       {"9600,8N1,hardware", "flow control"},
   };

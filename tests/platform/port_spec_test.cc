@@ -91,7 +91,7 @@ TEST(PortSetup, OptionEnvironmentAndDefault) {
   EXPECT_NE(make_port_setup("", "tcp:nohost", "", setup).find("ZQT_COM2: port 'tcp:nohost'"),
             std::string::npos);
   EXPECT_NE(make_port_setup("tcp:nohost", nullptr, "", setup).find("--port: "), std::string::npos);
-  EXPECT_NE(make_port_setup("", nullptr, "9600", setup).find("--line"), std::string::npos);
+  EXPECT_NE(make_port_setup("", nullptr, "96OO", setup).find("--line"), std::string::npos);
   EXPECT_NE(make_port_setup("sim:/no/such/rules.sim", nullptr, "", setup).find("cannot read"),
             std::string::npos);
 }

@@ -144,7 +144,8 @@ struct WayOut {
   const char* name;
   const char* script;
   const char* keys;  // typed at the terminal; none: a signal is sent
-  int signal;        // the signal sent, or that ends the process; 0: it exits with 0
+  int signal;        // the signal sent, or that ends the process; 0: it exits
+  int exit_status;   // when it exits
 };
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
@@ -169,7 +170,7 @@ TEST_P(TerminalRestored, OnEveryWayOut) {
     EXPECT_EQ(WTERMSIG(status), w.signal);  // a shell reports 128 + the signal number
   } else {
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), w.exit_status);
   }
   termios after = run.pty().mode();
   EXPECT_TRUE(after.c_lflag & ECHO);
@@ -178,11 +179,11 @@ TEST_P(TerminalRestored, OnEveryWayOut) {
 }
 
 const WayOut kWaysOut[] = {
-    {"CtrlCInAnAccept", "A\r\nE\r\n", "\x03", SIGINT},
-    {"SigtermInAnAccept", "A\r\nE\r\n", nullptr, SIGTERM},
-    {"SighupInAnAccept", "A\r\nE\r\n", nullptr, SIGHUP},
-    {"EndCommand", "A\r\nE\r\n", "x\r", 0},
-    {"AbortPathKey", "K\r\n", "q", 0},
+    {"CtrlCInAnAccept", "A\r\nE\r\n", "\x03", SIGINT, 0},
+    {"SigtermInAnAccept", "A\r\nE\r\n", nullptr, SIGTERM, 0},
+    {"SighupInAnAccept", "A\r\nE\r\n", nullptr, SIGHUP, 0},
+    {"EndCommand", "A\r\nE\r\n", "x\r", 0, 0},
+    {"AbortPathKey", "K\r\n", "q", 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalRestored, ::testing::ValuesIn(kWaysOut),

@@ -20,14 +20,14 @@ TEST(Startup, EchoesLongFileNamesWhole) {
   {
     Rig rig;
     const char* argv[] = {"zqt", long_name.c_str()};
-    EXPECT_EQ(run_program(rig.platform, 2, argv), 0);
+    EXPECT_EQ(run_program(rig.platform, 2, argv), 2);
     EXPECT_EQ(rig.console.text, long_name + "\r\n");  // no such script: the echo is all
   }
   {
     Rig rig;
     rig.files.contents["S.ZQT"] = "E\r\n";
     const char* argv[] = {"zqt", "S.ZQT", "PIPE", long_name.c_str()};
-    EXPECT_EQ(run_program(rig.platform, 4, argv), 0);
+    EXPECT_EQ(run_program(rig.platform, 4, argv), 2);  // the keystroke script cannot be read
     EXPECT_EQ(rig.console.text,
               "S.ZQT\r\nCompiling - First Pass \r\n0 line lables\r\nCompiling - Second Pass \r\n"
               "Loading script " +

@@ -67,7 +67,7 @@ class Robustness(unittest.TestCase):
                 proc = self.run_zqt(line + b'\r\nP"after"\r\nE\r\n')
                 self.assertEqual(proc.stdout, HEADER + b"File Create Error " + line + b"\r\n - aborting")
                 self.assertEqual(notices(proc.stderr), "zqt: %s: cannot open: %s\n" % (name, reason))
-                self.assertEqual(proc.returncode, 0)
+                self.assertEqual(proc.returncode, 1)
         self.assertFalse(os.path.exists(self.path("missing")))
 
     def test_a_size_the_file_system_cannot_hold_fails_at_once_and_leaves_no_file(self):
@@ -92,7 +92,7 @@ class Robustness(unittest.TestCase):
                 self.assertEqual(proc.stdout, HEADER + b"File Write Error " + failed + b"\r\n - aborting")
                 self.assertEqual(notices(proc.stderr), "zqt: {ZQT-A}.ZQB: %s: File too large\n" % records)
                 self.assertIn(b": error: File Write Error " + failed + b" - aborting\n", proc.stderr)
-                self.assertEqual(proc.returncode, 0)
+                self.assertEqual(proc.returncode, 5)
         # A new file that would pass the limit is not created at all.
         os.unlink(self.path("{ZQT-A}.ZQB"))
         proc = self.run_zqt(b"OA(10,1000)\r\nE\r\n", preexec_fn=file_size_limit(4096))
@@ -195,7 +195,7 @@ class Robustness(unittest.TestCase):
                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
         self.assertEqual(proc.stdout, b"T.ZQT\r\n")
         self.assertEqual(proc.stderr, b"zqt: T.ZQT: not enough memory to load the script\n")
-        self.assertEqual(proc.returncode, 0)
+        self.assertEqual(proc.returncode, 2)
 
 
 if __name__ == "__main__":

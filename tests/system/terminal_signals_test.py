@@ -73,7 +73,7 @@ class TerminalSignals(PaneTestCase):
                    "ulimit -f 4; %s T.ZQT 2> err.txt" % shlex.quote(BINARY))
         wait_for(lambda: self.screen_has("File Write Error RA"), "the write error")
         self.pane.text("x")  # the abort path's key
-        self.assertEqual(self.restored(), "0")
+        self.assertEqual(self.restored(), "5")
         with open(os.path.join(self.dir, "err.txt")) as f:
             # The notice, then (on a file, not the screen) the line's diagnostic.
             self.assertEqual(f.read(), "zqt: {ZQT-A}.ZQB: record 1 not written: File too large\n"
