@@ -15,6 +15,7 @@
 #include "engine/dispatch.h"
 #include "engine/exit_status.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "platform/port_setup.h"
 #include "platform/whole_file.h"
 
@@ -23,6 +24,11 @@ namespace {
 
 using Kind = OperandNode::Kind;
 using Tail = OperandNode::Tail;
+
+// How a finding names the message a run ends with: ("Invalid Convert").
+std::string quoted(const char* message) {
+  return "(\"" + std::string(messages::message_name(message)) + "\")";
+}
 
 const char* type_name(ValueType type) {
   switch (type) {
@@ -44,17 +50,16 @@ std::string malformed_operand(const CodeSpace& space) {
     if (node.kind == Kind::kQuoteUnclosed)
       return "a quoted text has no closing quote: the operand has no value, so running the line ends the run";
     if (node.kind == Kind::kFieldUnclosed)
-      return "a record number's '(' has no ')': running the line ends the run (\"Syntax Error Get File "
-             "Record "
-             "Num\")";
+      return "a record number's '(' has no ')': running the line ends the run " +
+             quoted(messages::kRecordNumberUnclosed);
     if (node.tail == Tail::kMiddleNoComma)
       return "a middle copy (M) has no ',' between its count and its start: running the line ends the run";
     if (node.tail == Tail::kAlphaAdd || node.tail == Tail::kAlphaDivide) {
       return "a chain groups from the right: a number and the text after it are taken as one number chain, "
              "so "
-             "running the line ends the run (\"Cannot " +
-             std::string(node.tail == Tail::kAlphaAdd ? "add" : "divide") +
-             " alpha to numeric\"); convert the number into a string register first (C$1 = #1) or put it "
+             "running the line ends the run " +
+             quoted(node.tail == Tail::kAlphaAdd ? messages::kCannotAddAlpha : messages::kCannotDivideAlpha) +
+             "; convert the number into a string register first (C$1 = #1) or put it "
              "last";
     }
   }
@@ -155,8 +160,8 @@ class Checker {
     if (line.too_long) {
       std::size_t bytes = std::min(line.end, size_) - line.start;
       error("the line has " + std::to_string(bytes) +
-            " bytes with its line end, but a line holds at most 199: running it ends the run (\"Line too "
-            "long\")");
+            " bytes with its line end, but a line holds at most 199: running it ends the run " +
+            quoted(messages::kLineTooLong));
       return;
     }
     switch (line.kind) {
@@ -168,7 +173,8 @@ class Checker {
         check_branch(line, space);
         break;
       case LineKind::kReturn:
-        if (line.parts.ret.conditional) check_condition_line(line.parts.ret.condition, space, nullptr);
+        if (line.parts.ret.conditional)
+          check_condition_line(line.parts.ret.condition, space, messages::kReturnCompareMismatch, nullptr);
         break;
       case LineKind::kPrint:
         check_operands(space);
@@ -228,10 +234,9 @@ class Checker {
       std::string fix = std::string(1, text_[0]) + std::string(skip_blanks(text_ + 1));
       fix.erase(fix.find_last_not_of(" \r\n") + 1);
       if (define) {
-        error(
-            "a blank follows D, so the define has no target: running the line ends the run (\"Invalid Define "
-            "Move/Copy\"); the target follows the letter directly (" +
-            fix + ")");
+        error("a blank follows D, so the define has no target: running the line ends the run " +
+              quoted(messages::kInvalidDefineMoveCopy) + "; the target follows the letter directly (" + fix +
+              ")");
       } else {
         warning(
             "a blank follows C, so the convert has no target and the line does nothing; the target follows "
@@ -242,29 +247,30 @@ class Checker {
     }
     if (!code.split) {
       error(std::string("the ") + (define ? "define" : "convert") +
-            " has no '=' (or nothing after it): running the line ends the run (\"Syntax error Define\")");
+            " has no '=' (or nothing after it): running the line ends the run " +
+            quoted(messages::kSyntaxErrorDefine));
       return;
     }
     if (define && code.target_type != code.source_type) {
       error(std::string("the define sets ") + type_name(code.target_type) + " to " +
-            type_name(code.source_type) +
-            ": running the line ends the run (\"Invalid Define Move/Copy\"); C converts between a number and "
-            "a text");
+            type_name(code.source_type) + ": running the line ends the run " +
+            quoted(messages::kInvalidDefineMoveCopy) + "; C converts between a number and a text");
       return;
     }
     if (!define && code.target_type == code.source_type) {
-      error(
-          std::string("the convert's target and source are both ") +
-          (code.target_type == ValueType::kNone ? "no operand" : type_name(code.target_type)) +
-          ": running the line ends the run (\"Invalid Convert\"); C converts between a number and a text, D "
-          "copies");
+      error(std::string("the convert's target and source are both ") +
+            (code.target_type == ValueType::kNone ? "no operand" : type_name(code.target_type)) +
+            ": running the line ends the run " + quoted(messages::kInvalidConvert) +
+            "; C converts between a number and a text, D copies");
       return;
     }
     check_operands(space);
   }
 
-  // Returns true when the condition always ends the run.
-  bool check_condition_line(const ConditionCode& c, const CodeSpace& space, bool* never_true) {
+  // Returns true when the condition always ends the run; `mismatch` is the
+  // message of operands of two types.
+  bool check_condition_line(const ConditionCode& c, const CodeSpace& space, const char* mismatch,
+                            bool* never_true) {
     std::size_t dot = label_start_in_quotes(text_);
     if (dot != kNoColumn) {
       std::string text = "the '.' at column " + std::to_string(dot + 1) +
@@ -277,7 +283,7 @@ class Checker {
     }
     if (c.left_type != c.right_type) {
       error(std::string("the condition compares ") + type_name(c.left_type) + " with " +
-            type_name(c.right_type) + ": running the line ends the run (\"Invalid Condition Compare\")");
+            type_name(c.right_type) + ": running the line ends the run " + quoted(mismatch));
       return true;
     }
     if (c.left_type == ValueType::kNone) {
@@ -303,7 +309,8 @@ class Checker {
       std::string op(space.text() + c.op_text, c.op_length);
       error((op.empty() ? std::string("the condition has no operator")
                         : "the operator '" + op + "' is none a condition knows") +
-            " (=, <>, <, >, <=, =>): running the line ends the run (\"Invalid Branch Condition\")");
+            " (=, <>, <, >, <=, =>): running the line ends the run " +
+            quoted(messages::kInvalidBranchCondition));
       return true;
     }
     if (c.left_type == ValueType::kAlpha && c.op != CompareOp::kEqual) check_pattern_compared(c, space);
@@ -332,14 +339,16 @@ class Checker {
   void check_branch(const DecodedLine& line, const CodeSpace& space) {
     const BranchCode& code = line.parts.branch;
     bool never_true = false;
-    if (code.conditional && check_condition_line(code.condition, space, &never_true)) return;
+    if (code.conditional &&
+        check_condition_line(code.condition, space, messages::kBranchCompareMismatch, &never_true))
+      return;
     if (never_true) return;
     const char* what = code.call ? "call" : "branch";
     if (!code.has_label) {
       if (code.conditional) {
         error_when_true(std::string("the ") + what +
-                        " names no label: when its condition holds the run ends (\"Invalid " +
-                        "Line Label\")");
+                        " names no label: when its condition holds the run ends " +
+                        quoted(messages::kInvalidLineLabel));
       }
       return;
     }
@@ -348,9 +357,10 @@ class Checker {
     parse_branch_line(text_, parsed);
     std::string note = missing_label_note(labels_, parsed.label.value_or(std::string_view()));
     if (code.conditional) {
-      error_when_true(note + ": when the condition holds the run ends (\"Invalid Subroutine label\")");
+      error_when_true(note + ": when the condition holds the run ends " +
+                      quoted(messages::kInvalidSubroutineLabel));
     } else {
-      error(note + ": running the line ends the run (\"Invalid Line Label\")");
+      error(note + ": running the line ends the run " + quoted(messages::kLabelNotFound));
     }
   }
 
@@ -361,19 +371,19 @@ class Checker {
       if (c == '\t') {
         error(
             "the line starts with a TAB, which is no command (a blank or ':' starts a comment): running it "
-            "ends the run (\"Unknown Command\")");
+            "ends the run " +
+            quoted(messages::kUnknownCommand));
       } else {
         error("the line starts with \"" + c_escaped(std::string_view(&c, 1)) +
-              "\", which is no command (commands are upper-case letters): running it ends the run (\"Unknown "
-              "Command\")");
+              "\", which is no command (commands are upper-case letters): running it ends the run " +
+              quoted(messages::kUnknownCommand));
       }
       return;
     }
     switch (c) {
       case 'L':
-        error(
-            "the lookup command L is not implemented: running it ends the run (\"Lookup Record command not "
-            "implemented yet\")");
+        error("the lookup command L is not implemented: running it ends the run " +
+              quoted(messages::kLookupMissing));
         break;
       case 'R':
         check_record_write();
@@ -393,16 +403,15 @@ class Checker {
   void check_transmit() {
     TransmitRequest request = parse_transmit(text_);
     if (!request.has_comma) {
-      error(
-          "a transmit needs a ',' before its text: running the line ends the run (\"Transmit Syntax "
-          "Error\")");
+      error("a transmit needs a ',' before its text: running the line ends the run " +
+            quoted(messages::kTransmitSyntaxError));
       return;
     }
     if (FindType(request.operand.data()) != ValueType::kAlpha) {
       if (check_colon_in_quotes(nullptr)) return;
       error(std::string("a transmit sends only a text, and its operand is ") +
-            type_name(FindType(request.operand.data())) +
-            ": running the line ends the run (\"Invalid Transmit type\")");
+            type_name(FindType(request.operand.data())) + ": running the line ends the run " +
+            quoted(messages::kInvalidTransmitType));
       return;
     }
     CodeSpace space;
@@ -434,13 +443,12 @@ class Checker {
     switch (parse_position(text_).kind) {
       case PositionLine::Kind::kSyntaxError:
         error(
-            "a file position is H, a file letter, '=' and a record number: running this line ends the run "
-            "(\"Syntax Error\")");
+            "a file position is H, a file letter, '=' and a record number: running this line ends the run " +
+            quoted(messages::kPositionSyntaxError));
         break;
       case PositionLine::Kind::kInvalidType:
-        error(
-            "the record number of the file position is a text: running the line ends the run (\"Invalid "
-            "type\")");
+        error("the record number of the file position is a text: running the line ends the run " +
+              quoted(messages::kInvalidType));
         break;
       default:
         break;
@@ -448,17 +456,19 @@ class Checker {
   }
 
   // A run that passes the last line that does something goes past the end
-  // of the script and stops there with "Unknown Command".
+  // of the script and stops there with the message of an unknown command.
   void check_end(std::size_t last_doing, std::size_t lines) {
     if (last_doing == 0) {
       line_ = std::max<std::size_t>(lines, 1);
-      warning("no line does anything: a run goes past the end of the script at once (\"Unknown Command\")");
+      warning("no line does anything: a run goes past the end of the script at once " +
+              quoted(messages::kUnknownCommand));
       return;
     }
     line_ = last_doing;
     warning(
         "this is the last line that does something and it is no E: a run that passes it goes past the end "
-        "of the script (\"Unknown Command\")");
+        "of the script " +
+        quoted(messages::kUnknownCommand));
   }
 
   const char* image_;

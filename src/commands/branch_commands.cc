@@ -3,12 +3,10 @@
 #include "commands/branch.h"
 #include "commands/commands.h"
 #include "core/console_out.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 namespace {
-
-constexpr const char* kBranchMismatch = "Invalid Condition Compare in subroutine - %s - Aborting";
-constexpr const char* kReturnMismatch = "Invalid Condition Compare in return from subroutine - %s - Aborting";
 
 bool ends_label(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'; }
 
@@ -52,7 +50,7 @@ void parse_return_line(const char* line, ReturnLine& parsed) {
 
 Outcome push_return_point(Interpreter& st) {
   if (st.return_stack.capacity() < kReturnStackLimit) st.return_stack.reserve(kReturnStackLimit);
-  if (st.return_stack.size() >= kReturnStackLimit) return Outcome::abort("Out of Stack Space - aborting");
+  if (st.return_stack.size() >= kReturnStackLimit) return Outcome::abort(messages::kOutOfStackSpace);
   st.return_stack.push_back(st.line_pos);
   return Outcome::next();
 }
@@ -73,17 +71,17 @@ Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view) {
     if (code.target == nullptr) {
       BranchLine line;
       parse_branch_line(st.line(), line);
-      return Outcome::abort(format("\r\nInvalid Line Label %.*s not found - aborting",
-                                   static_cast<int>(line.shown.size()), line.shown.data()));
+      return Outcome::abort(
+          format(messages::kLabelNotFound, static_cast<int>(line.shown.size()), line.shown.data()));
     }
     return go_to(st, code.call, *code.target);
   }
   bool truth = false;
-  Outcome decided = test_condition(st, code.condition, view, kBranchMismatch, truth);
+  Outcome decided = test_condition(st, code.condition, view, messages::kBranchCompareMismatch, truth);
   if (!decided.proceeds() || !truth) return decided;  // false: the label is not looked at
-  if (!code.has_label) return Outcome::abort(format("Invalid Line Label - %s - Aborting\r\n", st.line()));
+  if (!code.has_label) return Outcome::abort(format(messages::kInvalidLineLabel, st.line()));
   if (code.target == nullptr) {
-    return Outcome::abort(format("Invalid Subroutine label - %s - Aborting", st.line()));
+    return Outcome::abort(format(messages::kInvalidSubroutineLabel, st.line()));
   }
   return go_to(st, code.call, *code.target);
 }
@@ -99,10 +97,10 @@ void decode_return(const char* line, ReturnCode& code, CodeSpace& space) {
 Outcome run_return(Interpreter& st, const ReturnCode& code, CodeView view) {
   if (code.conditional) {
     bool truth = false;
-    Outcome decided = test_condition(st, code.condition, view, kReturnMismatch, truth);
+    Outcome decided = test_condition(st, code.condition, view, messages::kReturnCompareMismatch, truth);
     if (!decided.proceeds() || !truth) return decided;
   }
-  if (st.return_stack.empty()) return Outcome::abort("Stack Space Error - aborting");
+  if (st.return_stack.empty()) return Outcome::abort(messages::kStackSpaceError);
   st.line_pos = st.return_stack.back();
   st.return_stack.pop_back();
   return Outcome::next();

@@ -6,6 +6,7 @@
 
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
 
@@ -32,8 +33,8 @@ std::string pattern_literal_note(const char* data, const char* pattern, std::siz
 }
 
 Outcome invalid_operator(const ConditionCode& code, CodeView view) {
-  return Outcome::abort(format("Invalid Branch Condition - %.*s - Aborting", static_cast<int>(code.op_length),
-                               view.text + code.op_text));
+  return Outcome::abort(
+      format(messages::kInvalidBranchCondition, static_cast<int>(code.op_length), view.text + code.op_text));
 }
 
 Outcome test_numbers(Interpreter& st, const ConditionCode& code, CodeView view, bool& truth) {
@@ -46,7 +47,7 @@ Outcome test_numbers(Interpreter& st, const ConditionCode& code, CodeView view, 
   if (code.op == CompareOp::kNone) return invalid_operator(code, view);
   // A number that cannot be read leaves nothing to compare.
   if (left == nullptr || right == nullptr) {
-    return Outcome::abort(format("Invalid command - %s - Aborting\r\n", st.line()));
+    return Outcome::abort(format(messages::kInvalidCommand, st.line()));
   }
   truth = compare_numbers(code.op, *left, *right);
   if (st.tracing) [[unlikely]]
@@ -61,7 +62,7 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
   if (left == nullptr && st.exit_now) return Outcome::end();
   const char* right = eval_alpha(st, view, code.right, right_block);
   if (left == nullptr || right == nullptr) {
-    return abort_unless_exiting(st, format("Invalid command - %s - Aborting\r\n", st.line()));
+    return abort_unless_exiting(st, format(messages::kInvalidCommand, st.line()));
   }
   bool pattern = has_pattern(right);
   if (code.op == CompareOp::kNone) return invalid_operator(code, view);
@@ -70,7 +71,7 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
     PatternMatch match = MatchPattern(left, right, &stop);
     if (match == PatternMatch::kInvalid) {
       st.error_note = pattern_literal_note(left, right, stop);
-      return Outcome::abort(format("Invalid branch command - %s - Aborting\r\n", st.line()));
+      return Outcome::abort(format(messages::kInvalidBranchCommand, st.line()));
     }
     truth = match == PatternMatch::kMatch;
     if (st.tracing) [[unlikely]]

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
 
@@ -35,11 +36,11 @@ StrRegister* register_at(Interpreter& st, const char* value) {
 bool is_plain_register(const char* text) { return text[0] == '$' && is_digit(text[1]) && text[2] == '\0'; }
 
 Outcome invalid_define(Interpreter& st) {
-  return abort_unless_exiting(st, format("\r\n\r\nInvalid Define - %s - Aborting\r\n", st.line()));
+  return abort_unless_exiting(st, format(messages::kInvalidDefine, st.line()));
 }
 
 Outcome invalid_convert(Interpreter& st) {
-  return abort_unless_exiting(st, format("\r\n\r\nInvalid convert variable  - %s - Aborting\r\n", st.line()));
+  return abort_unless_exiting(st, format(messages::kInvalidConvertVariable, st.line()));
 }
 
 Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view) {
@@ -178,9 +179,9 @@ void decode_convert(const char* line, AssignmentCode& code, CodeSpace& space) {
 }
 
 Outcome run_define(Interpreter& st, const AssignmentCode& code, CodeView view) {
-  if (!code.split) return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
+  if (!code.split) return Outcome::abort(format(messages::kSyntaxErrorDefine, st.line()));
   if (code.target_type != code.source_type) {
-    return Outcome::abort(format("Invalid Define Move/Copy - %s - Aborting", st.line()));
+    return Outcome::abort(format(messages::kInvalidDefineMoveCopy, st.line()));
   }
   switch (code.target_type) {
     case ValueType::kNumeric:
@@ -194,9 +195,9 @@ Outcome run_define(Interpreter& st, const AssignmentCode& code, CodeView view) {
 }
 
 Outcome run_convert(Interpreter& st, const AssignmentCode& code, CodeView view) {
-  if (!code.split) return Outcome::abort(format("Syntax error Define - %s - Aborting", st.line()));
+  if (!code.split) return Outcome::abort(format(messages::kSyntaxErrorDefine, st.line()));
   if (code.target_type == code.source_type) {
-    return Outcome::abort(format("Invalid Convert - %s - Aborting", st.line()));
+    return Outcome::abort(format(messages::kInvalidConvert, st.line()));
   }
   if (code.target_type == ValueType::kNone) return Outcome::next();
   st.regs.num[0] = 0;  // the conversion status, cleared before either operand is read

@@ -8,6 +8,7 @@
 #include "commands/line_editing.h"
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 
@@ -55,7 +56,7 @@ void decode_input_append(const char* line, InputAppendCode& code, CodeSpace& spa
 }
 
 Outcome run_input_append(Interpreter& st, const InputAppendCode& code, CodeView view) {
-  if (!code.valid) return Outcome::short_abort("I Append command not implemented yet - Aborting");
+  if (!code.valid) return Outcome::short_abort(messages::kInputAppendMissing);
   StrRegister& reg = st.regs.str[0];
   const char* text = view.text + code.text;
   for (std::size_t i = 0; i < code.length; ++i) {

@@ -9,6 +9,7 @@
 
 #include "commands/commands.h"
 #include "core/console_out.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 namespace {
@@ -94,7 +95,7 @@ Outcome cmd_open(Interpreter& st) {
 
 Outcome run_open(Interpreter& st, const OpenCode& code, CodeView view) {
   if (code.kind == OpenCode::Kind::kNothing) return Outcome::next();
-  Outcome failed = Outcome::abort(format("File Create Error %s - aborting", st.line()));
+  Outcome failed = Outcome::abort(format(messages::kFileCreateError, st.line()));
   if (code.kind == OpenCode::Kind::kError) return failed;
   OpenForm form{code.kind, code.index, std::string(view.text + code.name, code.name_length), code.count,
                 code.length};

@@ -5,6 +5,7 @@
 #include "core/console_out.h"
 #include "language/fix_control.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
 
@@ -53,16 +54,14 @@ Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
     case ValueType::kNumeric: {
       std::int32_t hold = 0;
       const std::int32_t* value = eval_numeric(st, view, code.operand, hold);
-      if (value == nullptr)
-        return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      if (value == nullptr) return abort_unless_exiting(st, format(messages::kInvalidPrint, st.line()));
       outf(st, "%ld", static_cast<long>(*value));
       break;
     }
     case ValueType::kAlpha: {
       ResultBlock block;
       char* value = eval_alpha(st, view, code.operand, block);
-      if (value == nullptr)
-        return abort_unless_exiting(st, format("Invalid Print - %s - Aborting", st.line()));
+      if (value == nullptr) return abort_unless_exiting(st, format(messages::kInvalidPrint, st.line()));
       out(st, FixControl(value));
       break;
     }

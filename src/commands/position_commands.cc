@@ -7,6 +7,7 @@
 #include "commands/position_parse.h"
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/count_value.h"
 #include "values/numeric_eval.h"
@@ -15,12 +16,10 @@
 namespace zqt {
 namespace {
 
-Outcome file_not_open(Interpreter& st) {
-  return Outcome::abort(format("File not open - %s - Aborting", st.line()));
-}
+Outcome file_not_open(Interpreter& st) { return Outcome::abort(format(messages::kFileNotOpen, st.line())); }
 
 Outcome syntax_error(Interpreter& st) {
-  return Outcome::abort(format("Syntax Error %s - aborting", st.line()));
+  return Outcome::abort(format(messages::kPositionSyntaxError, st.line()));
 }
 
 // Makes records `from` .. NumRec-1 zero records: as many bytes as one write
@@ -41,7 +40,7 @@ Outcome set_position(Interpreter& st, const FilePositionCode& code) {
     case PositionLine::Kind::kNothing:
       return Outcome::next();
     case PositionLine::Kind::kInvalidType:
-      return Outcome::abort(format("Invalid type - %s - Aborting", st.line()));
+      return Outcome::abort(format(messages::kInvalidType, st.line()));
     case PositionLine::Kind::kNumeric:
       break;
   }
@@ -62,11 +61,11 @@ Outcome find_record_location(Interpreter& st, const FilePositionCode& code, Code
   std::int32_t* target = eval_numeric(st, view, code.left, hold);
   if (target == nullptr) {
     if (st.exit_now) return Outcome::end();
-    return Outcome::short_abort(format("Invalid register in Find record location - %.*s - Aborting",
-                                       static_cast<int>(code.left_length), view.text + code.left_text));
+    return Outcome::short_abort(format(messages::kInvalidFindRegister, static_cast<int>(code.left_length),
+                                       view.text + code.left_text));
   }
   if (!code.field_named) {
-    return Outcome::abort(format("File position Syntax error - %s - Aborting", st.line()));
+    return Outcome::abort(format(messages::kFindSyntaxError, st.line()));
   }
   // The field's text is what the evaluation left in the block, whether or not
   // it yielded a value: nothing (0) when the file is not open.
@@ -97,9 +96,9 @@ Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed) {
     case RecordWriteLine::Kind::kNothing:
       return Outcome::next();
     case RecordWriteLine::Kind::kDefaultValue:
-      return Outcome::short_abort("Default value Record not implemented yet - Aborting");
+      return Outcome::short_abort(messages::kDefaultValueRecordMissing);
     case RecordWriteLine::Kind::kRegister:
-      return Outcome::short_abort("$Register Record not implemented yet - Aborting");
+      return Outcome::short_abort(messages::kRegisterRecordMissing);
     case RecordWriteLine::Kind::kWrite:
       break;
   }
@@ -115,8 +114,6 @@ Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed) {
   return Outcome::next();
 }
 
-Outcome cmd_lookup(Interpreter&) {
-  return Outcome::short_abort("Lookup Record command not implemented yet - Aborting");
-}
+Outcome cmd_lookup(Interpreter&) { return Outcome::short_abort(messages::kLookupMissing); }
 
 }  // namespace zqt

@@ -3,6 +3,7 @@
 #include "commands/line_editing.h"
 #include "commands/serial_commands.h"
 #include "core/console_out.h"
+#include "language/run_messages.h"
 #include "platform/stop_request.h"
 
 namespace zqt {
@@ -179,8 +180,7 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
     (void)platform.serial.configure(kPortName, kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
     port = platform.serial.open(kPortName);
     // Another program has the port: what it receives is not ours to take.
-    if (!port && platform.serial.held_elsewhere())
-      return Outcome::port_failed("Error Communicating - Aborting");
+    if (!port && platform.serial.held_elsewhere()) return Outcome::port_failed(messages::kErrorCommunicating);
   }
   // Cycles without device data, the cycle that last found some counted as
   // the first.

@@ -4,6 +4,7 @@
 #include "commands/serial_commands.h"
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "values/operand_code.h"
 
 namespace zqt {
@@ -12,7 +13,7 @@ namespace {
 bool ends_operand(char c) { return c == '\0' || c == '\r' || c == '\n' || c == ':' || c == ';'; }
 
 Outcome invalid_type(Interpreter& st) {
-  return Outcome::abort(format("Invalid Transmit type - %s - Aborting", st.line()));
+  return Outcome::abort(format(messages::kInvalidTransmitType, st.line()));
 }
 
 }  // namespace
@@ -48,23 +49,22 @@ void decode_transmit(const char* line, TransmitCode& code, CodeSpace& space) {
 
 Outcome run_transmit(Interpreter& st, const TransmitCode& code, CodeView view) {
   if (code.sets_port) st.tx_port = kPortName;
-  if (!code.has_comma) return Outcome::abort(format("Transmit Syntax Error - %s - Aborting\r\n", st.line()));
+  if (!code.has_comma) return Outcome::abort(format(messages::kTransmitSyntaxError, st.line()));
   // Numbers are never sent; neither is an operand that is none at all.
   if (code.type != ValueType::kAlpha) return invalid_type(st);
   ResultBlock block{};
   const char* text = eval_alpha(st, view, code.operand, block);
-  if (text == nullptr)
-    return abort_unless_exiting(st, format("Invalid Transmit type - %s - Aborting", st.line()));
+  if (text == nullptr) return abort_unless_exiting(st, format(messages::kInvalidTransmitType, st.line()));
 
   flush(st);  // the port may keep us waiting
   Serial& serial = st.platform.serial;
   // Until a transmit command names the port there is none to use.
   if (st.tx_port.empty()) {
     st.error_note = "no transmit command has named the port yet (XM or XT does)";
-    return Outcome::port_failed("Error Communicating - Aborting");
+    return Outcome::port_failed(messages::kErrorCommunicating);
   }
   (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
-  if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed("Error Communicating - Aborting");
+  if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed(messages::kErrorCommunicating);
   // What did not go out is told by the port and counts against the run.
   (void)serial.write(text, ::strnlen(text, kResultBlockSize - 1));
   serial.close();

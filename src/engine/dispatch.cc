@@ -4,6 +4,7 @@
 
 #include "commands/commands.h"
 #include "core/console_out.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 namespace {
@@ -41,7 +42,7 @@ constexpr std::array<Handler, 256> kTable = make_table();
 Handler handler_for(unsigned char first_byte) { return kTable[first_byte]; }
 
 Outcome unknown_command(Interpreter& st) {
-  return Outcome::abort(format("Unknown Command - %s - Aborting", st.line()));
+  return Outcome::abort(format(messages::kUnknownCommand, st.line()));
 }
 
 }  // namespace zqt

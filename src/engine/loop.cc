@@ -8,6 +8,7 @@
 #include "engine/exit_status.h"
 #include "engine/line_runners.h"
 #include "engine/step_display.h"
+#include "language/run_messages.h"
 #include "platform/stop_request.h"
 #include "values/record_sync.h"
 
@@ -85,7 +86,7 @@ bool begin_line(Interpreter& st, Outcome& outcome) {
     return false;
   }
   if (st.line_too_long && !does_nothing(first)) {
-    outcome = Outcome::abort(format("Line too long - %s - Aborting", st.line()));
+    outcome = Outcome::abort(format(messages::kLineTooLong, st.line()));
     return false;
   }
   if (st.single_step) {
@@ -175,7 +176,7 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   // A record that cannot be written ends the run: going on would take more
   // input that could not be kept.
   if (st.record_write_failed) [[unlikely]] {
-    code = finish(st, Outcome::record_write_failed(format("File Write Error %s - aborting", st.line())));
+    code = finish(st, Outcome::record_write_failed(format(messages::kFileWriteError, st.line())));
     return true;
   }
   if (st.exit_now) {

@@ -13,6 +13,7 @@
 #include "diagnostics/transcript.h"
 #include "engine/exit_status.h"
 #include "engine/loop.h"
+#include "language/run_messages.h"
 #include "platform/whole_file.h"
 #include "program/run_observers.h"
 #include "values/record_sync.h"
@@ -67,8 +68,8 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
   observers.install(st);
   const std::vector<std::string>& args = st.options.positional;
   if (args.empty()) {
-    out(st, "Usage - OS2ZQT .ZQT NAME {\\PIPE\\ NAME} {SCRIP NAME}\r\n");
-    out(st, "              { } optional");
+    out(st, messages::kUsage);
+    out(st, messages::kUsageOptional);
     flush(st);
     platform.console.notice("no SCRIPT given; 'zqt --help' lists the options");
     return could_not_start(st, logs);
@@ -99,9 +100,9 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
     return could_not_start(st, logs);
   }
   if (banner) {
-    out(st, "Compiling - First Pass \r\n");
-    outf(st, "%d line lables\r\n", static_cast<int>(st.labels.size()));
-    out(st, "Compiling - Second Pass \r\n");
+    out(st, messages::kFirstPass);
+    outf(st, messages::kLabelCount, static_cast<int>(st.labels.size()));
+    out(st, messages::kSecondPass);
   }
   if (logs.text != nullptr) {
     logs.text->eventf("script %s: %zu bytes, %zu label lines", args[0].c_str(), st.script.size(),
@@ -112,7 +113,7 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
   bool keystrokes_failed = false;
   if (args.size() >= 3) {
     if (banner) {
-      out(st, "Loading script ");
+      out(st, messages::kLoadingKeystrokes);
       out(st, args[2].c_str());
       out(st, "\r\n");
     }

@@ -8,6 +8,7 @@
 #include "core/console_out.h"
 #include "core/interpreter.h"
 #include "language/operand.h"
+#include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/record_io.h"
 
@@ -65,8 +66,7 @@ bool record_of(Interpreter& st, const OperandNode& field, const RecordFile& file
 }
 
 void unclosed_record_number(Interpreter& st, CodeView code, const OperandNode& node) {
-  outf(st, "Syntax Error Get File Record Num - %.*s - Aborting", static_cast<int>(node.length),
-       code.text + node.text);
+  outf(st, messages::kRecordNumberUnclosed, static_cast<int>(node.length), code.text + node.text);
 }
 
 char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block, std::size_t& length) {
@@ -140,7 +140,7 @@ std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_
 }
 
 char* copy_error(Interpreter& st, const char* which) {
-  outf(st, "Syntax error in %s copy command %ld - aborting", which, -1L);
+  outf(st, messages::kCopySyntaxError, which, -1L);
   return nullptr;
 }
 
@@ -186,10 +186,10 @@ bool eval_count(Interpreter& st, const CountCode& count, std::int32_t& value) {
       value = st.regs.num[static_cast<std::size_t>(count.value)];
       return true;
     case CountCode::Kind::kBadRegister:
-      out(st, "Get Value Syntax Error");
+      out(st, messages::kCountRegisterError);
       return false;
     case CountCode::Kind::kBadDigits:
-      out(st, "Get Value syntax error - Aborting");
+      out(st, messages::kCountDigitsError);
       return false;
   }
   return false;
@@ -401,9 +401,9 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
     case Tail::kKeep:
       return left;
     case Tail::kAlphaAdd:
-      return alpha_in_chain(st, node, "Cannot add alpha to numeric");
+      return alpha_in_chain(st, node, messages::kCannotAddAlpha);
     case Tail::kAlphaDivide:
-      return alpha_in_chain(st, node, "Cannot divide alpha to numeric");
+      return alpha_in_chain(st, node, messages::kCannotDivideAlpha);
     case Tail::kAdd:
     case Tail::kSubtract:
     case Tail::kDivide:
@@ -425,7 +425,7 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
       break;
     default:
       if (b == 0) {
-        out(st, "Division by zero");
+        out(st, messages::kDivisionByZero);
         return nullptr;
       }
       hold = wrap(a / b);  // INT_MIN / -1 wraps back to INT_MIN
@@ -474,7 +474,7 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       return set_block(block, value + part.first, part.count, length);
     }
     case Tail::kMiddleNoComma:
-      out(st, "Middle Copy Syntax Error - Aborting");
+      out(st, messages::kMiddleCopySyntaxError);
       return copy_error(st, "Middle");
     case Tail::kMiddle: {
       std::int32_t count = count_value(st, node.count);
