@@ -9,6 +9,7 @@
 #include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
+#include "values/record_io.h"
 
 namespace zqt {
 namespace {
@@ -43,6 +44,16 @@ Outcome invalid_convert(Interpreter& st) {
   return abort_unless_exiting(st, format(messages::kInvalidConvertVariable, st.line()));
 }
 
+// The target's value, as every operand is evaluated first; a record field
+// that is written is read first without being told as a read of a new file.
+const char* target_text(Interpreter& st, const AssignmentCode& code, CodeView view, ResultBlock& block) {
+  const OperandNode& node = view.nodes[code.target];
+  if (!code.target_is_field || node.kind != OperandNode::Kind::kField)
+    return eval_alpha(st, view, code.target, block);
+  WrittenFieldRead target(st.records[node.index]);
+  return eval_alpha(st, view, code.target, block);
+}
+
 Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t target_hold = 0;
   std::int32_t source_hold = 0;
@@ -59,7 +70,7 @@ Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) 
   ResultBlock source_block;
   // A plain register ("$1") evaluates to its own storage and nothing else.
   const char* target = code.target_is_plain_register ? st.regs.str[view.nodes[code.target].index].data()
-                                                     : eval_alpha(st, view, code.target, target_block);
+                                                     : target_text(st, code, view, target_block);
   if (target == nullptr && st.exit_now) return Outcome::end();
   std::size_t source_length = 0;
   const char* source = eval_alpha(st, view, code.source, source_block, source_length);

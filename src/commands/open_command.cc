@@ -130,6 +130,7 @@ Outcome run_open(Interpreter& st, const OpenCode& code, CodeView view) {
   file.file_name = form.name;
   file.handle = handle;
   file.created = created;
+  file.new_unwritten = created;
   file.num_rec = static_cast<std::uint32_t>(form.count);
   file.rec_len = static_cast<std::uint32_t>(form.length);
   // Never empty, so even a record length of 0 has a buffer to point at.

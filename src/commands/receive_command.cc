@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "commands/commands.h"
 #include "commands/keystroke_script.h"
 #include "commands/line_editing.h"
@@ -16,9 +18,21 @@ enum class KeysResult { kTaken, kInputEnded };
 // neither is stored, and empty lines (the LF of a CR LF among them) are
 // dropped.
 struct DeviceLine {
+  static constexpr std::size_t kKept = 48;
   bool crlf = false;
   bool started = false;  // a byte of the line has come
   bool ended = false;    // --crlf: the line is complete; further bytes wait for the next command
+  // What came, for a time-out that passed a line feed by: without --crlf
+  // only a CR that is the last byte of a cycle ends the reply.
+  bool line_feed = false;
+  std::size_t count = 0;
+  char kept[kKept] = {};  // the first bytes that came
+
+  void keep(char c) {
+    if (count < kKept) kept[count] = c;
+    ++count;
+    line_feed = line_feed || c == '\n';
+  }
 };
 
 // Takes every byte waiting on the port. Returns whether any came.
@@ -30,6 +44,7 @@ bool take_device_bytes(Interpreter& st, DeviceLine& line, char& last) {
     if (byte < 0) break;  // the device failed: nothing more this cycle
     any = true;
     char c = static_cast<char>(byte);
+    line.keep(c);
     if (line.crlf) {
       if (c == '\r' || c == '\n') {
         if (!line.started) continue;
@@ -189,7 +204,8 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
   char last = ' ';
   bool input_ended = false;
   bool timed_out = false;
-  DeviceLine line{st.options.crlf};
+  DeviceLine line;
+  line.crlf = st.options.crlf;
   ReceiveClock clock{st, port, st.options.crlf};
   if (port && line.crlf && !options.keyboard) {
     timed_out = receive_line(st, line, last);
@@ -221,6 +237,10 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
       if (last == '\r' || quiet_cycles >= timeout_cycles) break;
     }
     timed_out = quiet_cycles >= timeout_cycles;
+  }
+  if (timed_out && line.line_feed && !line.crlf) {
+    std::string_view kept(line.kept, line.count < DeviceLine::kKept ? line.count : DeviceLine::kKept);
+    st.events->receive_passed_line_feed(st, kept, line.count > DeviceLine::kKept);
   }
   if (timed_out) st.regs.str[0][0] = '\0';
   st.events->receive_ended(st, input_ended ? "keyboard input ended" : timed_out ? "time-out" : "CR");

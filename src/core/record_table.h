@@ -26,7 +26,10 @@ struct RecordFile {
   std::string file_name;
   Files::Handle handle = Files::kNoHandle;  // kNoHandle: not open
   bool created = false;                     // the last open created the file, its name not yet synced
-  std::uint32_t num_rec = 0;                // records 0..num_rec-1 exist
+  // The last open created the file and nothing has been written into it
+  // since: a read of it is told to the run's observers (once).
+  bool new_unwritten = false;
+  std::uint32_t num_rec = 0;  // records 0..num_rec-1 exist
   std::uint32_t rec_len = 0;
   std::int32_t rec_pos = 0;    // current record position
   std::vector<char> rec_data;  // record buffer, sized at open (see kRecordReadMax)

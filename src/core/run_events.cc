@@ -32,6 +32,12 @@ void EventFanOut::keystroke_entry_taken(Interpreter& st, const char* entry) {
   ZQT_FAN_OUT(keystroke_entry_taken(st, entry));
 }
 void EventFanOut::receive_ended(Interpreter& st, const char* how) { ZQT_FAN_OUT(receive_ended(st, how)); }
+void EventFanOut::receive_passed_line_feed(Interpreter& st, std::string_view received, bool more) {
+  ZQT_FAN_OUT(receive_passed_line_feed(st, received, more));
+}
+void EventFanOut::new_file_read(Interpreter& st, const RecordFile& file) {
+  ZQT_FAN_OUT(new_file_read(st, file));
+}
 void EventFanOut::run_ending(Interpreter& st, const Outcome& outcome) {
   ZQT_FAN_OUT(run_ending(st, outcome));
 }

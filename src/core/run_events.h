@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/outcome.h"
@@ -47,6 +48,12 @@ class RunEvents {
   virtual void keystroke_entry_taken(Interpreter&, const char* /*entry*/) {}
   // How a receive ended ("CR", "time-out", "keyboard input ended").
   virtual void receive_ended(Interpreter&, const char* /*how*/) {}
+  // A receive without --crlf ran into its time-out although an LF came:
+  // `received` is what came (its first bytes), `more` whether more did.
+  virtual void receive_passed_line_feed(Interpreter&, std::string_view /*received*/, bool /*more*/) {}
+  // A record file that the run created (empty) was read before anything was
+  // written into it; emitted once for each such file.
+  virtual void new_file_read(Interpreter&, const RecordFile&) {}
   // The loop ends the run with `outcome`; emitted once, after the closing
   // key wait where the diagnostics wait for it.
   virtual void run_ending(Interpreter&, const Outcome&) {}
@@ -73,6 +80,8 @@ class EventFanOut final : public RunEvents {
                       std::size_t count) override;
   void keystroke_entry_taken(Interpreter& st, const char* entry) override;
   void receive_ended(Interpreter& st, const char* how) override;
+  void receive_passed_line_feed(Interpreter& st, std::string_view received, bool more) override;
+  void new_file_read(Interpreter& st, const RecordFile& file) override;
   void run_ending(Interpreter& st, const Outcome& outcome) override;
   void run_ended(Interpreter& st, int status) override;
   void run_stopped(Interpreter& st, int signal) override;

@@ -55,6 +55,10 @@ void add_line_notes(Interpreter& st, std::string& notes) {
 
 }  // namespace
 
+std::size_t running_line_start(const Interpreter& st) {
+  return st.current != nullptr ? st.current->start : st.line_start;
+}
+
 std::string_view script_name(const Interpreter& st) {
   return st.options.positional.empty() ? std::string_view("SCRIPT")
                                        : std::string_view(st.options.positional[0]);

@@ -35,6 +35,9 @@ std::string diagnostic_line(std::string_view script, std::size_t line, std::stri
 void report_line(Interpreter& st, Transcript* transcript, std::size_t line_start, const char* kind,
                  std::string_view text);
 
+// Where the line that runs now starts: the decoded line that runs, or the
+// line a handler runs from its text.
+std::size_t running_line_start(const Interpreter& st);
 // The script's name as given on the command line.
 std::string_view script_name(const Interpreter& st);
 // The 1-based number of the line holding byte `offset` of the script.

@@ -15,10 +15,6 @@ std::string where(const Interpreter& st, std::size_t start) {
   return std::string(script_name(st)) + ":" + std::to_string(line_number(st, start)) + ":";
 }
 
-std::size_t traced_start(const Interpreter& st) {
-  return st.current != nullptr ? st.current->start : st.line_start;
-}
-
 }  // namespace
 
 // A trace line shows script text and values, never obeys them.
@@ -39,20 +35,20 @@ void Trace::line_runs(Interpreter& st, std::size_t start) {
 }
 
 void Trace::numbers_compared(Interpreter& st, std::int32_t left, std::int32_t right, bool truth) {
-  emit(st, where(st, traced_start(st)) + "   compares " + std::to_string(left) + " with " +
+  emit(st, where(st, running_line_start(st)) + "   compares " + std::to_string(left) + " with " +
                std::to_string(right) + ": " + (truth ? "true" : "false"));
 }
 
 void Trace::texts_compared(Interpreter& st, const char* left, const char* right, bool pattern,
                            std::size_t stop, bool truth) {
-  std::string text = where(st, traced_start(st)) + "   compares \"" + c_escaped(left) + "\" with " +
+  std::string text = where(st, running_line_start(st)) + "   compares \"" + c_escaped(left) + "\" with " +
                      (pattern ? "the pattern " : "") + "\"" + c_escaped(right) + "\": ";
   if (pattern && !truth) text += "fails at position " + std::to_string(stop + 1) + ", ";
   emit(st, text + (truth ? "true" : "false"));
 }
 
 void Trace::register_stored(Interpreter& st, const StoredRegister& stored) {
-  std::string text = where(st, traced_start(st)) + "   sets ";
+  std::string text = where(st, running_line_start(st)) + "   sets ";
   if (stored.text) {
     text +=
         "$" + std::to_string(stored.index) + " to \"" + c_escaped(st.regs.str[stored.index].data()) + "\"";
@@ -66,7 +62,7 @@ void Trace::register_stored(Interpreter& st, const StoredRegister& stored) {
 void Trace::jumped(Interpreter& st, std::size_t target) {
   BranchLine parsed;
   parse_branch_line(st.line(), parsed);
-  std::string text = where(st, traced_start(st)) + (st.line()[0] == 'S' ? "   calls " : "   goes to ");
+  std::string text = where(st, running_line_start(st)) + (st.line()[0] == 'S' ? "   calls " : "   goes to ");
   if (parsed.label) text += std::string(*parsed.label) + ", ";
   // The label line is the one before the target.
   emit(st, text + "line " + std::to_string(line_number(st, target) - 1));
@@ -74,7 +70,7 @@ void Trace::jumped(Interpreter& st, std::size_t target) {
 
 void Trace::returned(Interpreter& st, std::size_t to) {
   std::string text =
-      where(st, traced_start(st)) + "   returns to line " + std::to_string(line_number(st, to));
+      where(st, running_line_start(st)) + "   returns to line " + std::to_string(line_number(st, to));
   if (std::optional<Label> label = owning_label(st, to)) text += std::string(" in ") + label->name.data();
   emit(st, text);
 }
@@ -99,12 +95,12 @@ void Trace::record_written(Interpreter& st, const RecordFile& file, std::int64_t
 }
 
 void Trace::record(Interpreter& st, const RecordFile& file, std::int64_t record, bool written) {
-  emit(st, where(st, traced_start(st)) + (written ? "   writes record " : "   reads record ") +
+  emit(st, where(st, running_line_start(st)) + (written ? "   writes record " : "   reads record ") +
                std::to_string(record) + file_named(st, file));
 }
 
 void Trace::records_cleared(Interpreter& st, const RecordFile& file, std::int64_t from) {
-  emit(st, where(st, traced_start(st)) + "   clears records " + std::to_string(from) + " to " +
+  emit(st, where(st, running_line_start(st)) + "   clears records " + std::to_string(from) + " to " +
                std::to_string(static_cast<std::int64_t>(file.num_rec) - 1) + file_named(st, file));
 }
 

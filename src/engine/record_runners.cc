@@ -69,7 +69,10 @@ DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
   if (!file.holds(record) || !file.is_open()) [[unlikely]]
     return run_define_line(st, line);
   st.current = &line;  // the text a trace or message shows
-  (void)read_record(st, file, record);
+  {
+    WrittenFieldRead target(file);
+    (void)read_record(st, file, record);
+  }
   const char* text;
   std::size_t length;
   if constexpr (kQuoted) {

@@ -15,6 +15,16 @@ void PortNotices::tell(const char* port, const char* where, const char* what, in
   std::memcpy(latest_, text, sizeof text);
   if (std::strcmp(text, last_) == 0) return;
   std::memcpy(last_, text, sizeof text);
+  say(text);
+}
+
+void PortNotices::advise(const char* port, const char* where, const char* advice) {
+  char text[kSize];
+  std::snprintf(text, sizeof text, "%s (%s): %s", port, where, advice);
+  say(text);
+}
+
+void PortNotices::say(const char* text) {
   if (console_ != nullptr) {
     console_->notice(text);
   } else {

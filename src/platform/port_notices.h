@@ -18,6 +18,9 @@ class PortNotices {
   // script that polls a missing port would otherwise fill the operator's
   // screen). `err` 0 adds no reason.
   void tell(const char* port, const char* where, const char* what, int err = 0);
+  // Tells advice that follows a notice, as a notice of its own that does
+  // not count as the latest one.
+  void advise(const char* port, const char* where, const char* advice);
   // Also tells every notice to `listener` (nullptr: no one).
   void listen(SerialListener* listener) { listener_ = listener; }
   // After a success the same failure is worth telling again.
@@ -27,6 +30,7 @@ class PortNotices {
 
  private:
   static constexpr std::size_t kSize = 4096 + 512;
+  void say(const char* text);  // on the console (or standard error) and to the listener
   Console* console_;
   SerialListener* listener_ = nullptr;
   char last_[kSize] = "";

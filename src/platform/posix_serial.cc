@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/device_access.h"
 #include "platform/line_option.h"
 #include "platform/port_lock.h"
 #include "platform/port_notices.h"
@@ -86,6 +87,7 @@ class PosixSerial final : public Serial {
   bool hold(const char* port);
   // Opens path_ and checks that it is a terminal; -1 (told) when not.
   int open_terminal(const char* port);
+  void advise_on_permission(const char* port);
   // Takes the run's locks on the open device; false (told) when another
   // program holds it.
   bool lock(int fd, const char* port);
@@ -104,6 +106,7 @@ class PosixSerial final : public Serial {
   char path_[kPathSize] = "";
   char port_[16] = "";  // the port name of the held device
   bool held_elsewhere_ = false;
+  bool permission_advised_ = false;
   bool settings_applied_ = false;  // the settings below were applied to fd_
   LineSettings applied_;
   int applied_result_ = 0;
@@ -129,10 +132,22 @@ bool PosixSerial::resolve(const char* port) {
   return false;
 }
 
+// Once a run: which group may use the device, and how to join it.
+void PosixSerial::advise_on_permission(const char* port) {
+  if (permission_advised_) return;
+  permission_advised_ = true;
+  DeviceAccess access;
+  if (!look_up_device_access(path_, access)) return;
+  std::string advice = device_access_advice(access);
+  if (!advice.empty()) notices_.advise(port, path_, advice.c_str());
+}
+
 int PosixSerial::open_terminal(const char* port) {
   int fd = open_device(path_);
   if (fd < 0) {
-    notice(port, "cannot open", errno);
+    const int err = errno;
+    notice(port, "cannot open", err);
+    if (err == EACCES) advise_on_permission(port);
     return -1;
   }
   if (!::isatty(fd)) {

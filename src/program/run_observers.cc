@@ -2,13 +2,15 @@
 
 namespace zqt {
 
-RunObservers::RunObservers(Transcript* transcript, JsonTranscript* json, bool trace) : report_(transcript) {
+RunObservers::RunObservers(Transcript* transcript, JsonTranscript* json, bool trace)
+    : hints_(transcript), report_(transcript) {
   // The transcript's events come before the trace's, and the diagnostics of
   // the run's end after both.
   if (transcript != nullptr) events_.add(logged_.emplace(*transcript));
   if (json != nullptr) events_.add(*json);
   json_ = json != nullptr;
   if (trace) events_.add(trace_.emplace(transcript));
+  events_.add(hints_);
   events_.add(report_);
 }
 

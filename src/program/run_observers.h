@@ -9,6 +9,7 @@
 #include "core/run_events.h"
 #include "diagnostics/json_transcript.h"
 #include "diagnostics/run_end.h"
+#include "diagnostics/run_hints.h"
 #include "diagnostics/trace.h"
 #include "diagnostics/transcript_events.h"
 
@@ -30,6 +31,7 @@ class RunObservers {
   std::optional<TranscriptEvents> logged_;
   bool json_ = false;  // a JSON Lines transcript observes the run
   std::optional<Trace> trace_;
+  RunHints hints_;
   RunEndReport report_;
 };
 

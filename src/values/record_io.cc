@@ -29,6 +29,10 @@ void finish_record_read(Interpreter& st, RecordFile& file, std::int64_t record, 
                         std::size_t len) {
   if (st.tracing) [[unlikely]]
     st.events->record_read(st, file, record);
+  if (file.new_unwritten) {
+    file.new_unwritten = false;
+    st.events->new_file_read(st, file);
+  }
   if (got < 0) {
     st.platform.console.notice(format("%s: record %" PRId64 " could not be read: %s", file.file_name.c_str(),
                                       record, st.platform.files.last_error())

@@ -29,7 +29,8 @@ inline std::uint64_t record_offset(const RecordFile& file, std::int64_t record) 
 // read; bytes beyond the end of the file read as NUL. Returns the record's
 // text: the bytes up to the first NUL, at most RecLen of them and never more
 // than kRecordReadMax (not NUL-terminated: use the length). A read that fails
-// reads as an empty record and is said on standard error.
+// reads as an empty record and is said on standard error. The first read of
+// a file the run created and has not written into is told to the observers.
 // Loops read a record per line: inline, the whole record read with nothing
 // traced costs one call to the platform.
 inline std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t record) {
@@ -39,7 +40,7 @@ inline std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t r
     file.rec_data.resize(len);
   char* data = file.rec_data.data();
   std::int64_t got = st.platform.files.read_at(file.handle, data, len, record_offset(file, record));
-  if (got != static_cast<std::int64_t>(len) || st.tracing) [[unlikely]]
+  if (got != static_cast<std::int64_t>(len) || st.tracing || file.new_unwritten) [[unlikely]]
     finish_record_read(st, file, record, got, len);
   const void* nul = std::memchr(data, '\0', len);
   return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : len;
@@ -48,8 +49,9 @@ inline std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t r
 // Writes `count` bytes at the start of record `record`, never more than
 // RecLen of them. A write that fails is said on standard error and marks the
 // run to end (Interpreter::record_write_failed); returns false then.
-inline bool write_record(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
+inline bool write_record(Interpreter& st, RecordFile& file, std::int64_t record, const char* bytes,
                          std::size_t count) {
+  file.new_unwritten = false;
   std::size_t n = count < file.rec_len ? count : file.rec_len;
   if (n != 0 && st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) !=
                     static_cast<std::int64_t>(n)) [[unlikely]]
@@ -58,6 +60,23 @@ inline bool write_record(Interpreter& st, const RecordFile& file, std::int64_t r
     return note_record_write(st, file, record, bytes, n);
   return true;
 }
+
+// A record field that a line writes is read first, as every field operand
+// is; that read takes nothing the script uses, so it is not told as a read
+// of a new file. Holds the file's mark aside while it lives.
+class WrittenFieldRead {
+ public:
+  explicit WrittenFieldRead(RecordFile& file) : file_(file), new_unwritten_(file.new_unwritten) {
+    file.new_unwritten = false;
+  }
+  ~WrittenFieldRead() { file_.new_unwritten = new_unwritten_; }
+  WrittenFieldRead(const WrittenFieldRead&) = delete;
+  WrittenFieldRead& operator=(const WrittenFieldRead&) = delete;
+
+ private:
+  RecordFile& file_;
+  bool new_unwritten_;
+};
 
 // Writes `bytes` zero bytes from `offset` on, in few large writes, to clear
 // records up to the file's last one; reports a failure as write_record() does.
