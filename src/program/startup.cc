@@ -179,9 +179,7 @@ int run_program(Platform& platform, const Options& options) {
     Platform logged{platform.console, keyboard, platform.files, platform.clock, platform.speaker, serial};
     return with_output_status(platform, &log, run_script(logged, options, RunLogs{nullptr, &json}, &log));
   }
-  std::string command = "start zqt";
-  for (const std::string& arg : options.positional) command += " " + arg;
-  log.event(command);
+  log.event(transcript_header(options, std::getenv("ZQT_COM2"), platform.clock.wall_clock_ms()));
   TextTraffic traffic(log);
   LoggedKeyboard keyboard(platform.keyboard, traffic);
   LoggedSerial serial(platform.serial, traffic);

@@ -17,10 +17,13 @@ A case is a directory holding:
                        --no-status must exit 0 (--check runs exit with it
                        whatever is given)
   masked               names of expected files (and "stderr"), one per line, whose
-                       lines start with a time in milliseconds: the times are
-                       not compared
+                       lines start with a time in milliseconds: the times, and
+                       dates with times (2026-12-17T19:44:54.120Z), are not
+                       compared
   In expected_stderr and expected files, {RUN_DIR} stands for the directory
-  the case runs in and {DEVICE} for the device's path.
+  the case runs in, {DEVICE} for the device's path, {VERSION} for what
+  zqt --version names and {EXTRA} for the options the second run adds (see
+  below), each followed by a blank.
   device               a device on a pseudo-terminal that COM2 names: lines
                        "expect TEXT" (wait until the program sent TEXT) and
                        "send TEXT" (send it to the program), TEXT with escapes
@@ -91,7 +94,13 @@ def read_lines(case, name):
 
 
 def mask_times(data):
+    data = re.sub(rb"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\.[0-9]+)?Z", b"DATE", data)
     return re.sub(rb"(?m)^ *[0-9]+ ", b"MS ", data)
+
+
+def version_of(binary):
+    words = subprocess.run([binary, "--version"], capture_output=True, timeout=10).stdout.split()
+    return words[1] if len(words) > 1 else b""
 
 
 class Device:
@@ -162,6 +171,9 @@ def run_once(binary, case, extra_options, failures, label):
         masked = read_lines(case, "masked") or []
 
         def expand(data):
+            if b"{VERSION}" in data:
+                data = data.replace(b"{VERSION}", version_of(binary))
+            data = data.replace(b"{EXTRA}", b"".join(option.encode() + b" " for option in extra_options))
             data = data.replace(b"{RUN_DIR}", run_dir.encode())
             return data.replace(b"{DEVICE}", device.path.encode() if device else b"")
 

@@ -69,9 +69,9 @@ class Outputs(unittest.TestCase):
         self.write("T.ZQT", SCRIPT)
         self.assertEqual(self.zqt(["--log", "RUN.LOG", "T.ZQT"]).returncode, 0)
         self.assertEqual(self.zqt(["--log-append", "RUN.LOG", "T.ZQT"]).returncode, 0)
-        self.assertEqual(self.read("RUN.LOG").count(b" start zqt T.ZQT\n"), 2)
+        self.assertEqual(self.read("RUN.LOG").count(b" start zqt "), 2)
         self.assertEqual(self.zqt(["--log", "RUN.LOG", "T.ZQT"]).returncode, 0)
-        self.assertEqual(self.read("RUN.LOG").count(b" start zqt T.ZQT\n"), 1)
+        self.assertEqual(self.read("RUN.LOG").count(b" start zqt "), 1)
 
     def test_a_record_file_is_never_the_log(self):
         self.write("T.ZQT", b'OA"RUN.LOG"(2,8)\r\nD$0 = "SECRET"\r\nRA\r\nE\r\n')
@@ -86,7 +86,7 @@ class Outputs(unittest.TestCase):
         result = self.zqt(["--log", "/dev/fd/%d" % write_end, "T.ZQT"], pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end, "rb") as pipe:
-            self.assertIn(b" start zqt T.ZQT\n", pipe.read())
+            self.assertIn(b" start zqt --log /dev/fd/%d T.ZQT; zqt " % write_end, pipe.read())
         self.assertEqual(result.returncode, 0, result.stderr)
         # A FIFO that nobody reads is told at once instead of holding the run.
         os.mkfifo(self.path("FIFO"))
