@@ -15,6 +15,8 @@ import sys
 import tempfile
 import unittest
 
+import needed_tools
+
 BINARY = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -29,8 +31,10 @@ def readme_block(name):
 
 
 def run_in_checkout(commands):
-    """Runs bash commands in a stand-in checkout; returns (output, files left there)."""
-    with tempfile.TemporaryDirectory() as checkout:
+    """Runs bash commands in a stand-in checkout; returns (output, files left there).
+    The scratch directories the walk makes (mktemp -d) are made in a temporary
+    directory of the test's own, which goes with the checkout."""
+    with tempfile.TemporaryDirectory() as checkout, tempfile.TemporaryDirectory() as scratch:
         os.makedirs(os.path.join(checkout, "build"))
         os.symlink(BINARY, os.path.join(checkout, "build", "zqt"))
         examples = os.path.join(checkout, "examples")
@@ -38,7 +42,8 @@ def run_in_checkout(commands):
         for name in os.listdir(os.path.join(SOURCE, "examples")):
             os.symlink(os.path.abspath(os.path.join(SOURCE, "examples", name)), os.path.join(examples, name))
         before = sorted(os.listdir(examples))
-        proc = subprocess.Popen(["bash", "-c", commands], cwd=checkout, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(["bash", "-c", commands], cwd=checkout, env=dict(os.environ, TMPDIR=scratch),
+                                stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
         try:
             output, _ = proc.communicate(timeout=90)
@@ -69,4 +74,5 @@ class ReadmeWalk(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    needed_tools.require("socat")
     unittest.main(argv=sys.argv[:1])

@@ -18,6 +18,8 @@ import termios
 import time
 import unittest
 
+import needed_tools
+
 BINARY = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 HEADER = b"SCRIPT.ZQT\r\nCompiling - First Pass \r\n0 line lables\r\nCompiling - Second Pass \r\n"
 # A reply with bytes that telnet must carry as data: IAC (0xFF), and 0xFE,
@@ -243,9 +245,5 @@ if __name__ == "__main__":
     if not BINARY:
         print("usage: ser2net_test.py ZQT-BINARY")
         sys.exit(1)
-    missing = [tool for tool in ("socat", "ser2net", "stty") if shutil.which(tool) is None]
-    if missing:
-        # .ci/run installs them; elsewhere the test is reported as skipped.
-        print("SKIP: not installed: " + " ".join(missing))
-        sys.exit(77)
+    needed_tools.require("socat", "ser2net", "stty")
     unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[2:])

@@ -10,13 +10,14 @@ Usage: station_parallel_test.py ZQT-BINARY
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+
+import needed_tools
 
 BINARY = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -33,10 +34,6 @@ def recipe(name):
 
 class ParallelRecipe(unittest.TestCase):
     def test_sixteen_simulated_modems_at_once(self):
-        version = subprocess.run(["parallel", "--version"], capture_output=True) if shutil.which("parallel") else None
-        if version is None or b"GNU parallel" not in version.stdout:
-            print("GNU parallel is not installed")
-            sys.exit(77)
         with tempfile.TemporaryDirectory() as station:
             bin_dir = os.path.join(station, "bin")
             os.makedirs(bin_dir)
@@ -80,4 +77,5 @@ class ParallelRecipe(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    needed_tools.require("parallel")
     unittest.main(argv=sys.argv[:1])

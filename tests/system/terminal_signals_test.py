@@ -8,11 +8,12 @@ Usage: terminal_signals_test.py ZQT-BINARY
 """
 import os
 import shlex
-import shutil
 import signal
 import subprocess
 import sys
 import unittest
+
+import needed_tools
 
 from terminal_test import BINARY, Pane, PaneTestCase, stty_flags, wait_for
 
@@ -81,7 +82,8 @@ class TerminalSignals(PaneTestCase):
 
 
 if __name__ == "__main__":
-    if not BINARY or shutil.which("tmux") is None:
-        print("usage: terminal_signals_test.py ZQT-BINARY (and tmux on the PATH)")
+    if not BINARY:
+        print("usage: terminal_signals_test.py ZQT-BINARY")
         sys.exit(1)
+    needed_tools.require("tmux")
     unittest.main(argv=[sys.argv[0], "-v"])

@@ -13,25 +13,26 @@ import tempfile
 import time
 import unittest
 
+import needed_tools
+
 BINARY = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 HEADER_END = "Compiling - Second Pass"
 
 
 class Pane:
-    """One tmux server on a private socket with one 80x25 pane."""
-
-    count = 0
+    """One tmux server with one 80x25 pane, on a socket in a directory of its
+    own that close() removes with the server."""
 
     def __init__(self, workdir):
-        Pane.count += 1
-        self.socket = "zqt-test-%d-%d" % (os.getpid(), Pane.count)
+        self.socket_dir = tempfile.mkdtemp(prefix="zqt-tmux-socket-")
+        self.socket = os.path.join(self.socket_dir, "socket")
         self.workdir = workdir
         self.env = dict(os.environ)
         self.env.setdefault("TERM", "xterm-256color")
         self.env.pop("TMUX", None)
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
                               capture_output=True, text=True, timeout=10, env=self.env, check=True).stdout
 
     def start(self, command):
@@ -52,7 +53,10 @@ class Pane:
         return self.tmux("display-message", "-p", "-t", "zqt", "#{pane_tty}").strip()
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=10)
+        try:
+            subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, timeout=10)
+        finally:
+            shutil.rmtree(self.socket_dir, True)
 
 
 def wait_for(condition, what, limit=10.0):
@@ -208,7 +212,8 @@ class TerminalTest(PaneTestCase):
 
 
 if __name__ == "__main__":
-    if not BINARY or shutil.which("tmux") is None:
-        print("usage: terminal_test.py ZQT-BINARY (and tmux on the PATH)")
+    if not BINARY:
+        print("usage: terminal_test.py ZQT-BINARY")
         sys.exit(1)
+    needed_tools.require("tmux")
     unittest.main(argv=[sys.argv[0], "-v"])
