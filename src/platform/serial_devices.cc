@@ -1,13 +1,14 @@
 #include "platform/serial_devices.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 namespace zqt {
 namespace {
@@ -52,11 +53,22 @@ std::string real_path(const std::string& path) {
 }
 
 // A sysfs attribute's text without its line end; empty when it is missing.
+// Read with read(2): a file stream would link the C++ locale machinery in,
+// half of the binary's code and most of its start-up relocations.
 std::string attribute(const std::string& dir, const char* name) {
-  std::ifstream file(dir + "/" + name);
   std::string text(kAttributeMax, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::size_t got = 0;
+  int fd = ::open((dir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    while (got < text.size()) {
+      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  }
+  text.resize(got);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
 }

@@ -141,8 +141,8 @@ class FarEndTest(unittest.TestCase):
         self.assertEqual(settings, [bytes([COM_PORT, 1, 0, 0, 9, 0x60]), bytes([COM_PORT, 2, 7]),
                                     bytes([COM_PORT, 3, 2]), bytes([COM_PORT, 4, 2]), bytes([COM_PORT, 5, 3])])
 
-    # A host name goes through the name service of the binary as built and
-    # installed (it links the C library statically): /etc/hosts knows localhost.
+    # A host name goes through the system's name services: /etc/hosts knows
+    # localhost.
     def test_far_end_named_by_host_name_is_reached(self):
         far_end = FarEnd(agree)
         out, err, _ = self.run_zqt(far_end, spec="rfc2217:localhost:%d" % far_end.port)
