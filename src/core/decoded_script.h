@@ -31,13 +31,19 @@ class DecodedScript {
   std::size_t memory_bytes() const;
 
  private:
-  struct Slot {
+  // A slot of the index holds a decoded line, keyed by its own start, or
+  // (low bit set) an Alias: a line that does nothing, keyed by its start and
+  // standing for the decoded line after it. Empty slots are 0.
+  struct Alias {
     std::size_t pos;
-    DecodedLine* line;  // nullptr: empty slot
+    DecodedLine* line;
   };
+  using Slot = std::uintptr_t;
 
+  static std::size_t key_of(Slot slot);
+  static DecodedLine* line_of(Slot slot);
   DecodedLine* find(std::size_t pos) const;
-  void insert(std::size_t pos, DecodedLine* line);
+  void insert(Slot slot);
   DecodedLine* decode(std::size_t pos);
   void* allocate(std::size_t bytes);
 

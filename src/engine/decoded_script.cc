@@ -34,35 +34,45 @@ void DecodedScript::reset(const char* image, std::size_t size, const LabelTable*
 
 std::size_t DecodedScript::memory_bytes() const { return chunk_bytes_ + slots_.capacity() * sizeof(Slot); }
 
+std::size_t DecodedScript::key_of(Slot slot) {
+  if ((slot & 1) != 0) return reinterpret_cast<const Alias*>(slot & ~Slot{1})->pos;
+  return reinterpret_cast<const DecodedLine*>(slot)->start;
+}
+
+DecodedLine* DecodedScript::line_of(Slot slot) {
+  if ((slot & 1) != 0) return reinterpret_cast<const Alias*>(slot & ~Slot{1})->line;
+  return reinterpret_cast<DecodedLine*>(slot);
+}
+
 DecodedLine* DecodedScript::find(std::size_t pos) const {
   if (slots_.empty()) return nullptr;
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash(pos) & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.line == nullptr) return nullptr;
-    if (slot.pos == pos) return slot.line;
+    Slot slot = slots_[i];
+    if (slot == 0) return nullptr;
+    if (key_of(slot) == pos) return line_of(slot);
   }
 }
 
-void DecodedScript::insert(std::size_t pos, DecodedLine* line) {
+void DecodedScript::insert(Slot slot) {
   if ((used_ + 1) * 2 > slots_.size()) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{0, nullptr});
+    slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{0});
     used_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.line != nullptr) insert(slot.pos, slot.line);
+    for (Slot kept : old) {
+      if (kept != 0) insert(kept);
     }
   }
   std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash(pos) & mask;
-  while (slots_[i].line != nullptr) i = (i + 1) & mask;
-  slots_[i] = Slot{pos, line};
+  std::size_t i = hash(key_of(slot)) & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
   ++used_;
 }
 
 void* DecodedScript::allocate(std::size_t bytes) {
-  bytes = align_up(bytes, alignof(std::max_align_t));
+  bytes = align_up(bytes, alignof(DecodedLine));
   if (chunks_.empty() || chunk_used_ + bytes > chunk_size_) {
     // Chunks double up to a limit: a short script holds little, a long one
     // allocates rarely.
@@ -105,9 +115,12 @@ DecodedLine* DecodedScript::at(std::size_t pos) {
   DecodedLine* line = first == pos ? nullptr : find(first);
   if (line == nullptr) {
     line = decode(first);
-    insert(first, line);
+    insert(reinterpret_cast<Slot>(line));
   }
-  if (first != pos) insert(pos, line);
+  if (first != pos) {
+    auto* alias = new (allocate(sizeof(Alias))) Alias{pos, line};
+    insert(reinterpret_cast<Slot>(alias) | 1);
+  }
   return line;
 }
 

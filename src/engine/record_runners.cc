@@ -77,8 +77,9 @@ DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
   std::size_t length;
   if constexpr (kQuoted) {
     const OperandNode& quoted = line.code.nodes[line.parts.assign.source];
-    text = line.code.text + quoted.text;
-    length = ::strnlen(text, quoted.length);  // as long as its copy's C string
+    std::string_view written = node_text(line.code, quoted);
+    text = written.data();
+    length = ::strnlen(text, written.size());  // as long as its copy's C string
   } else {
     text = st.regs.str[field.text].data();
     length = std::strlen(text);
@@ -100,12 +101,13 @@ bool choose_record_write(DecodedLine& line) {
 bool plain_field(const OperandNode& node, RecordField& field) {
   if (node.kind != OperandNode::Kind::kField || node.tail != OperandNode::Tail::kEnd) return false;
   field.file = node.index;
-  field.number = node.record.value;
-  if (!node.has_record || (node.record.kind == CountCode::Kind::kLiteral && node.record.value == -1)) {
+  CountCode record = node.record();
+  field.number = record.value;
+  if (!node.has_record() || (record.kind == CountCode::Kind::kLiteral && record.value == -1)) {
     field.from = From::kCurrent;
-  } else if (node.record.kind == CountCode::Kind::kLiteral) {
+  } else if (record.kind == CountCode::Kind::kLiteral) {
     field.from = From::kLiteral;
-  } else if (node.record.kind == CountCode::Kind::kRegister) {
+  } else if (record.kind == CountCode::Kind::kRegister) {
     field.from = From::kRegister;
   } else {
     return false;  // a malformed number has its message from the general runner

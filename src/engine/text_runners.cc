@@ -36,8 +36,9 @@ DecodedLine* run_literal_and_number(Interpreter& st, DecodedLine& line) {
   const PlainTexts& texts = line.parts.texts;
   const OperandNode& literal = line.code.nodes[line.parts.assign.source];
   char* to = st.regs.str[texts.target].data();
-  std::memcpy(to, line.code.text + literal.text, literal.length);
-  *std::to_chars(to + literal.length, to + kStrRegMaxLen, st.regs.num[texts.source]).ptr = '\0';
+  std::string_view text = node_text(line.code, literal);
+  std::memcpy(to, text.data(), text.size());
+  *std::to_chars(to + text.size(), to + kStrRegMaxLen, st.regs.num[texts.source]).ptr = '\0';
   return following(st, line);
 }
 
@@ -96,11 +97,11 @@ DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
 
 // A digit count of -1 (digits wrap) is the copy's syntax error; one beyond
 // a register's length copies the whole text.
-bool left_copy_count(const OperandNode& node, std::uint8_t& count) {
-  if (node.tail != OperandNode::Tail::kLeft || node.count.kind != CountCode::Kind::kLiteral ||
-      node.count.value == -1)
-    return false;
-  count = static_cast<std::uint8_t>(std::clamp<std::int32_t>(node.count.value, 0, kStrRegMaxLen));
+bool left_copy_count(CodeView code, const OperandNode& node, std::uint8_t& count) {
+  if (node.tail != OperandNode::Tail::kLeft) return false;
+  CountCode copy = copy_count(code, node);
+  if (copy.kind != CountCode::Kind::kLiteral || copy.value == -1) return false;
+  count = static_cast<std::uint8_t>(std::clamp<std::int32_t>(copy.value, 0, kStrRegMaxLen));
   return true;
 }
 
@@ -118,13 +119,13 @@ bool choose_text_define(DecodedLine& line) {
     const OperandNode& number = line.code.nodes[source.next];
     // The longest number has 11 characters; a quoted text is shorter than a line.
     if (number.kind == OperandNode::Kind::kNumRegister && number.tail == OperandNode::Tail::kEnd &&
-        source.length + 11 <= kStrRegMaxLen) {
+        node_text(line.code, source).size() + 11 <= kStrRegMaxLen) {
       texts.source = number.index;
       line.run = run_literal_and_number;
       return true;
     }
   }
-  if (source.kind == OperandNode::Kind::kStrRegister && left_copy_count(source, texts.count)) {
+  if (source.kind == OperandNode::Kind::kStrRegister && left_copy_count(line.code, source, texts.count)) {
     texts.source = source.index;
     line.run = run_left_copy;
     return true;
@@ -155,13 +156,14 @@ DecodedLine* run_register_text_branch(Interpreter& st, DecodedLine& line) {
   const char* text = st.regs.str[texts.source].data();
   // The register's bytes up to the quoted text's length, and the one after:
   // its NUL ends the comparison where a quoted byte is never NUL.
-  int order = std::memcmp(text, line.code.text + literal.text, literal.length);
-  if (order == 0) order = text[literal.length] != '\0';
+  std::string_view quoted = node_text(line.code, literal);
+  int order = std::memcmp(text, quoted.data(), quoted.size());
+  if (order == 0) order = text[quoted.size()] != '\0';
   return branch_to(st, line, order_holds(texts.truth, order));
 }
 
-bool is_single_piece(const OperandNode& node) {
-  return is_plain_piece(node) && node.tail != OperandNode::Tail::kConcatenate;
+bool is_single_piece(CodeView code, const OperandNode& node) {
+  return is_plain_piece(code, node) && node.tail != OperandNode::Tail::kConcatenate;
 }
 
 bool choose_text_branch(DecodedLine& line) {
@@ -169,11 +171,12 @@ bool choose_text_branch(DecodedLine& line) {
   if (!is_plain_branch(line.parts.branch, ValueType::kAlpha)) return false;
   const OperandNode& left = line.code.nodes[c.left];
   const OperandNode& right = line.code.nodes[c.right];
-  if (!is_single_piece(left) || !is_single_piece(right)) return false;
+  if (!is_single_piece(line.code, left) || !is_single_piece(line.code, right)) return false;
   // A quoted text on the right holds a pattern or not whatever the values.
   bool check_pattern =
-      c.op == CompareOp::kEqual && (right.kind != OperandNode::Kind::kStrLiteral ||
-                                    holds_pattern_character(line.code.text + right.text, right.length));
+      c.op == CompareOp::kEqual &&
+      (right.kind != OperandNode::Kind::kStrLiteral ||
+       holds_pattern_character(node_text(line.code, right).data(), node_text(line.code, right).size()));
   line.parts.texts = PlainTexts{};
   line.parts.texts.truth = truth_bits(c.op);
   line.parts.texts.check_pattern = check_pattern;

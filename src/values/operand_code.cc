@@ -55,18 +55,19 @@ std::int32_t count_value(Interpreter& st, const CountCode& count) {
 // The record a field names: its number, or the file's current record when it
 // gives none. -1 is how a record number says "none" (a register set to -1, say).
 bool record_of(Interpreter& st, const OperandNode& field, const RecordFile& file, std::int64_t& record) {
-  if (!field.has_record) {
+  if (!field.has_record()) {
     record = file.rec_pos;
     return true;
   }
   std::int32_t value = 0;
-  if (!eval_count(st, field.record, value)) return false;
+  if (!eval_count(st, field.record(), value)) return false;
   record = value == -1 ? file.rec_pos : value;
   return true;
 }
 
 void unclosed_record_number(Interpreter& st, CodeView code, const OperandNode& node) {
-  outf(st, messages::kRecordNumberUnclosed, static_cast<int>(node.length), code.text + node.text);
+  std::string_view text = node_text(code, node);
+  outf(st, messages::kRecordNumberUnclosed, static_cast<int>(text.size()), text.data());
 }
 
 char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block, std::size_t& length) {
@@ -200,6 +201,26 @@ std::uint32_t CodeSpace::add_node() {
   return node_count_++;
 }
 
+std::uint32_t CodeSpace::add_counts(CountCode count, CountCode start) {
+  std::uint32_t at = add_node();
+  OperandNode& node = nodes_[at];
+  node.kind = Kind::kCounts;
+  node.index = static_cast<std::uint8_t>(count.kind);
+  node.value = count.value;
+  node.record_kind = static_cast<std::uint8_t>(start.kind);
+  node.counts = static_cast<std::uint32_t>(start.value);
+  return at;
+}
+
+std::uint32_t CodeSpace::add_node_text(const char* bytes, std::size_t count) {
+  count = std::min<std::size_t>(count, 255);
+  std::uint32_t at = text_length_;
+  text_[at] = static_cast<char>(static_cast<unsigned char>(count));
+  ++text_length_;
+  add_text(bytes, count);
+  return at;
+}
+
 std::uint32_t CodeSpace::add_text(const char* bytes, std::size_t count) {
   std::uint32_t at = text_length_;
   std::memcpy(text_ + at, bytes, count);
@@ -300,10 +321,9 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
       return;
     }
     std::size_t n = static_cast<std::size_t>(close - p - 1);
-    if (n > kTextCapacity - text_length_) return;
+    if (n > 255 || n + 1 > kTextCapacity - text_length_) return;
     node.kind = Kind::kStrLiteral;
-    node.text = add_text(p + 1, n);
-    node.length = static_cast<std::uint32_t>(n);
+    node.text = add_node_text(p + 1, n);
     p = close + 1;
   } else if (is_letter(*p)) {
     node.index = static_cast<std::uint8_t>(*p - 'A');
@@ -313,14 +333,15 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
       const char* q = skip_blanks(open + 1);
       const char* close = std::strchr(q, ')');
       if (close == nullptr) {
-        std::size_t n = std::min<std::size_t>(std::strlen(open), kTextCapacity - text_length_);
+        if (text_length_ >= kTextCapacity) return;
+        std::size_t n = std::min<std::size_t>(std::strlen(open), kTextCapacity - text_length_ - 1);
         node.kind = Kind::kFieldUnclosed;
-        node.text = add_text(open, n);
-        node.length = static_cast<std::uint32_t>(n);
+        node.text = add_node_text(open, n);
         return;
       }
-      node.has_record = true;
-      node.record = count_between(q, close);
+      CountCode record = count_between(q, close);
+      node.record_kind = static_cast<std::uint8_t>(static_cast<std::uint8_t>(record.kind) + 1);
+      node.value = record.value;
       p = close + 1;
     }
     node.kind = Kind::kField;
@@ -335,12 +356,13 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
     case '\n':
       return;  // kEnd
     case 'L':
-      node.tail = Tail::kLeft;
-      node.count = count_at(skip_blanks(p + 1));
-      return;
     case 'R':
-      node.tail = Tail::kRight;
-      node.count = count_at(skip_blanks(p + 1));
+      if (node_count_ >= kNodeCapacity) {
+        node.tail = Tail::kInvalid;
+        return;
+      }
+      node.tail = *p == 'L' ? Tail::kLeft : Tail::kRight;
+      node.counts = add_counts(count_at(skip_blanks(p + 1)), CountCode{});
       return;
     case 'M': {
       const char* q = skip_blanks(p + 1);
@@ -349,9 +371,12 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
         node.tail = Tail::kMiddleNoComma;
         return;
       }
+      if (node_count_ >= kNodeCapacity) {
+        node.tail = Tail::kInvalid;
+        return;
+      }
       node.tail = Tail::kMiddle;
-      node.count = count_between(q, comma);
-      node.start = count_at(skip_blanks(comma + 1));
+      node.counts = add_counts(count_between(q, comma), count_at(skip_blanks(comma + 1)));
       return;
     }
     case '+': {
@@ -448,9 +473,11 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       value = st.regs.str[node.index].data();
       len = std::strlen(value);
       break;
-    case Kind::kStrLiteral:
-      value = set_block(block, code.text + node.text, node.length, len);
+    case Kind::kStrLiteral: {
+      std::string_view text = node_text(code, node);
+      value = set_block(block, text.data(), text.size(), len);
       break;
+    }
     case Kind::kField:
       value = record_field(st, node, block, len);
       if (value == nullptr) return nullptr;
@@ -468,7 +495,7 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
   }
   switch (node.tail) {
     case Tail::kLeft: {
-      std::int32_t count = count_value(st, node.count);
+      std::int32_t count = count_value(st, copy_count(code, node));
       if (count == -1) return copy_error(st, "Left");
       CopyPart part = copy_part(Tail::kLeft, count, 0, len);
       return set_block(block, value + part.first, part.count, length);
@@ -477,15 +504,15 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       out(st, messages::kMiddleCopySyntaxError);
       return copy_error(st, "Middle");
     case Tail::kMiddle: {
-      std::int32_t count = count_value(st, node.count);
+      std::int32_t count = count_value(st, copy_count(code, node));
       if (count == -1) return copy_error(st, "Middle");
-      std::int32_t start = count_value(st, node.start);
+      std::int32_t start = count_value(st, copy_start(code, node));
       if (start == -1) return copy_error(st, "Middle");
       CopyPart part = copy_part(Tail::kMiddle, count, start, len);
       return set_block(block, value + part.first, part.count, length);
     }
     case Tail::kRight: {
-      std::int32_t count = count_value(st, node.count);
+      std::int32_t count = count_value(st, copy_count(code, node));
       if (count == -1) return copy_error(st, "Right");
       if (count >= 0 && len <= static_cast<std::size_t>(count)) {
         length = len;

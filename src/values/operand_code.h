@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zqt {
 
@@ -32,19 +33,20 @@ struct CountCode {
 // Reads the count text [begin, end).
 CountCode parse_count(const char* begin, const char* end);
 
-// One primary of an operand and what follows it. A chain ("#1 + #2") or a
-// concatenation ("$1 + $2") continues with the node `next`.
+// One primary of an operand and what follows it, in 16 bytes. A chain
+// ("#1 + #2") or a concatenation ("$1 + $2") continues with the node `next`.
 struct OperandNode {
   enum class Kind : std::uint8_t {
     kNumRegister,    // "#" digit; `index` is the digit
     kNumLiteral,     // decimal digits; `value`
     kNumLength,      // "[" alpha "]": the length of the node `inner`
     kStrRegister,    // "$" digit; `index`
-    kStrLiteral,     // a quoted text: `text`, `length` in the text store
-    kField,          // a record field: `index` is the file, `record` its number when `has_record`
-    kFieldUnclosed,  // "(" without ")": the message shows `text`, `length`
+    kStrLiteral,     // a quoted text: `text` (see node_text)
+    kField,          // a record field: `index` is the file, its record number see record()
+    kFieldUnclosed,  // "(" without ")": the message shows `text`
     kNone,           // no value
     kQuoteUnclosed,  // a quoted text without its closing quote: no value
+    kCounts,         // no operand: a copy's counts (see copy_count, copy_start)
   };
   enum class Tail : std::uint8_t {
     kEnd,      // the value itself
@@ -55,7 +57,7 @@ struct OperandNode {
     kAlphaAdd,  // a text in a numeric chain: ends the run
     kAlphaDivide,
     kKeep,  // an operator before no operand: the left value
-    kLeft,  // copies: count `count`, middle start `start`
+    kLeft,  // copies: their counts in the node `counts`
     kMiddle,
     kMiddleNoComma,  // "M" without ",": a syntax error
     kRight,
@@ -65,19 +67,23 @@ struct OperandNode {
   // every node is value-initialized when it is added.
   Kind kind;
   Tail tail;
-  bool has_record;
   std::uint8_t index;
-  std::int32_t value;
-  CountCode record;
-  CountCode count;
-  CountCode start;
-  std::uint32_t text;
-  std::uint32_t length;
-  std::uint32_t inner;
+  // A field's record number: 0 when the field gives none, else 1 + the
+  // CountCode kind (its value in `value`). A kCounts node: the start's kind.
+  std::uint8_t record_kind;
+  union {
+    std::int32_t value;   // kNumLiteral; kField: the record number
+    std::uint32_t inner;  // kNumLength
+    std::uint32_t text;   // kStrLiteral, kFieldUnclosed: a length byte, then the text, in the store
+  };
+  std::uint32_t counts;  // kLeft, kMiddle, kRight; a kCounts node: the start's value
   std::uint32_t next;
 
   bool is_numeric() const { return kind <= Kind::kNumLength; }
+  bool has_record() const { return record_kind != 0; }
+  CountCode record() const { return {static_cast<CountCode::Kind>(record_kind - 1), value}; }
 };
+static_assert(sizeof(OperandNode) == 16);
 
 // The part of a value of `length` characters that a copy suffix (kLeft,
 // kMiddle, kRight) keeps, its counts read (neither is -1: that is the copy's
@@ -93,6 +99,21 @@ struct CodeView {
   const OperandNode* nodes = nullptr;
   const char* text = nullptr;
 };
+
+// The text of a kStrLiteral or kFieldUnclosed node.
+inline std::string_view node_text(CodeView code, const OperandNode& node) {
+  return {code.text + node.text + 1, static_cast<unsigned char>(code.text[node.text])};
+}
+
+// A copy's count and a middle copy's start.
+inline CountCode copy_count(CodeView code, const OperandNode& node) {
+  const OperandNode& counts = code.nodes[node.counts];
+  return {static_cast<CountCode::Kind>(counts.index), counts.value};
+}
+inline CountCode copy_start(CodeView code, const OperandNode& node) {
+  const OperandNode& counts = code.nodes[node.counts];
+  return {static_cast<CountCode::Kind>(counts.record_kind), static_cast<std::int32_t>(counts.counts)};
+}
 
 // Room for the programs of the operands of one line (or one operand text):
 // a node never takes less than one character of its text, so an operand of
@@ -119,7 +140,10 @@ class CodeSpace {
 
  private:
   std::uint32_t add_node();
+  std::uint32_t add_counts(CountCode count, CountCode start);
   std::uint32_t add_text(const char* bytes, std::size_t count);
+  // A node's text: its length in one byte, then its bytes.
+  std::uint32_t add_node_text(const char* bytes, std::size_t count);
   void numeric(std::uint32_t at, const char* text);
   void alpha(std::uint32_t at, const char* text);
 

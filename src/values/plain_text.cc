@@ -25,16 +25,19 @@ bool is_number_term(const OperandNode& node) {
 
 // Whether a piece's copy may fail when run: a count in a register may read
 // -1, and a literal count may be -1 (digits wrap).
-bool may_fail(const OperandNode& node) {
+bool may_fail(CodeView code, const OperandNode& node) {
   if (node.tail != Tail::kLeft && node.tail != Tail::kMiddle && node.tail != Tail::kRight) return false;
   bool start = node.tail == Tail::kMiddle;
-  return node.count.kind == CountCode::Kind::kRegister || node.count.value == -1 ||
-         (start && (node.start.kind == CountCode::Kind::kRegister || node.start.value == -1));
+  CountCode count = copy_count(code, node);
+  if (count.kind == CountCode::Kind::kRegister || count.value == -1) return true;
+  if (!start) return false;
+  CountCode first = copy_start(code, node);
+  return first.kind == CountCode::Kind::kRegister || first.value == -1;
 }
 
 }  // namespace
 
-bool is_plain_piece(const OperandNode& node) {
+bool is_plain_piece(CodeView code, const OperandNode& node) {
   if (node.kind != Kind::kStrRegister && node.kind != Kind::kStrLiteral) return false;
   switch (node.tail) {
     case Tail::kEnd:
@@ -42,9 +45,9 @@ bool is_plain_piece(const OperandNode& node) {
       return true;
     case Tail::kLeft:
     case Tail::kRight:
-      return is_plain_count(node.count);
+      return is_plain_count(copy_count(code, node));
     case Tail::kMiddle:
-      return is_plain_count(node.count) && is_plain_count(node.start);
+      return is_plain_count(copy_count(code, node)) && is_plain_count(copy_start(code, node));
     default:
       return false;
   }
@@ -58,16 +61,17 @@ bool plain_piece_value(const Registers& regs, CodeView code, const OperandNode& 
     value = regs.str[node.index].data();
     len = std::strlen(value);
   } else {
-    value = code.text + node.text;
-    len = node.length;
+    std::string_view text = node_text(code, node);
+    value = text.data();
+    len = text.size();
   }
   if (node.tail == Tail::kEnd || node.tail == Tail::kConcatenate) {
     at = value;
     length = len;
     return true;
   }
-  std::int32_t count = count_of(regs, node.count);
-  std::int32_t start = node.tail == Tail::kMiddle ? count_of(regs, node.start) : 0;
+  std::int32_t count = count_of(regs, copy_count(code, node));
+  std::int32_t start = node.tail == Tail::kMiddle ? count_of(regs, copy_start(code, node)) : 0;
   if (count == -1 || start == -1) return false;
   CopyPart part = copy_part(node.tail, count, start, len);
   at = value + part.first;
@@ -80,10 +84,10 @@ PlainText plain_text_for(CodeView code, std::uint32_t at, std::uint8_t target) {
   for (std::uint32_t piece = 0;; ++piece) {
     const OperandNode& node = code.nodes[at];
     if (piece > 0 && is_number_term(node)) break;
-    if (!is_plain_piece(node)) return PlainText::kNo;
+    if (!is_plain_piece(code, node)) return PlainText::kNo;
     // A later piece reads what the first ones wrote, and a failing last
     // piece must find the register as it was.
-    if (piece > 0 && ((node.kind == Kind::kStrRegister && node.index == target) || may_fail(node))) {
+    if (piece > 0 && ((node.kind == Kind::kStrRegister && node.index == target) || may_fail(code, node))) {
       direct = false;
     }
     if (node.tail != Tail::kConcatenate) break;

@@ -15,7 +15,7 @@ namespace zqt {
 
 // A piece is a string register or a quoted text, with nothing after it or
 // with a copy (left, middle, right) whose counts are numbers or registers.
-bool is_plain_piece(const OperandNode& node);
+bool is_plain_piece(CodeView code, const OperandNode& node);
 
 // The piece's value in place: in the register's storage or the line's text
 // store, `length` characters from `at` (no NUL among them). False when a

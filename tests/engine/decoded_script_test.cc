@@ -48,7 +48,7 @@ TEST(DecodeLine, FindsTheCommandItsPartsAndTheNextLine) {
   EXPECT_EQ(*branch.line.parts.branch.target, 27u);  // the line after the label
   const OperandNode& left = branch.node(branch.line.parts.branch.condition.left);
   EXPECT_EQ(left.tail, OperandNode::Tail::kLeft);
-  EXPECT_EQ(left.count.value, 2);
+  EXPECT_EQ(copy_count(branch.line.code, left).value, 2);
 }
 
 TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
@@ -58,7 +58,8 @@ TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
   Decoded unclosed("PA(3 L2\r\n");
   EXPECT_EQ(unclosed.node(unclosed.line.parts.print.operand).kind, OperandNode::Kind::kFieldUnclosed);
   Decoded bad_count("P$1 Lx\r\n");
-  EXPECT_EQ(bad_count.node(bad_count.line.parts.print.operand).count.kind, CountCode::Kind::kBadDigits);
+  EXPECT_EQ(copy_count(bad_count.line.code, bad_count.node(bad_count.line.parts.print.operand)).kind,
+            CountCode::Kind::kBadDigits);
   EXPECT_EQ(Decoded(std::string(250, 'P') + "\r\n").line.too_long, true);
   EXPECT_TRUE(Decoded("N\r\n").line.parts.digits_only);
   EXPECT_FALSE(Decoded("A$1\r\n").line.parts.digits_only);
