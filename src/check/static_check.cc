@@ -82,7 +82,7 @@ class Checker {
     for (std::size_t start = 0; start < size_;) {
       ++number;
       CodeSpace space;
-      DecodedLine line;
+      LineDraft line;
       decode_line(image_, size_, start, labels_, line, space);
       bool too_long = false;
       (void)copy_line(image_, size_, start, text_, too_long);
@@ -142,7 +142,7 @@ class Checker {
   void warning(std::string text) { add(Severity::kWarning, std::move(text)); }
 
   // The run never goes on to the next line after this one.
-  static bool ends_flow(const DecodedLine& line) {
+  static bool ends_flow(const LineDraft& line) {
     if (line.too_long) return false;
     switch (line.kind) {
       case LineKind::kEnd:
@@ -156,7 +156,7 @@ class Checker {
     }
   }
 
-  void check_line(const DecodedLine& line, const CodeSpace& space) {
+  void check_line(const LineDraft& line, const CodeSpace& space) {
     if (line.too_long) {
       std::size_t bytes = std::min(line.end, size_) - line.start;
       error("the line has " + std::to_string(bytes) +
@@ -226,7 +226,7 @@ class Checker {
     if (!fault.empty()) error(fault);
   }
 
-  void check_assignment(const DecodedLine& line, const CodeSpace& space) {
+  void check_assignment(const LineDraft& line, const CodeSpace& space) {
     const AssignmentCode& code = line.parts.assign;
     bool define = line.kind == LineKind::kDefine;
     if (text_[1] == ' ' && code.split && code.target_type == ValueType::kNone &&
@@ -336,7 +336,7 @@ class Checker {
     }
   }
 
-  void check_branch(const DecodedLine& line, const CodeSpace& space) {
+  void check_branch(const LineDraft& line, const CodeSpace& space) {
     const BranchCode& code = line.parts.branch;
     bool never_true = false;
     if (code.conditional &&
@@ -364,7 +364,7 @@ class Checker {
     }
   }
 
-  void check_general(const DecodedLine& line) {
+  void check_general(const LineDraft& line) {
     char c = line.command;
     if (c == ':') return;  // a directive such as :STEP+
     if (handler_for(static_cast<unsigned char>(c)) == unknown_command) {

@@ -18,7 +18,7 @@ namespace zqt {
 inline bool Condition(char c) { return c == '=' || c == '+' || c == '-' || c == '>' || c == '<' || c == ' '; }
 
 // Operator codes; the numbers are the operator's code in the language.
-enum class CompareOp {
+enum class CompareOp : std::uint8_t {
   kNone = 0,     // no operator
   kDiffer = 1,   // "<>"
   kAtLeast = 2,  // "=>"

@@ -45,6 +45,8 @@ class DecodedScript {
   DecodedLine* find(std::size_t pos) const;
   void insert(Slot slot);
   DecodedLine* decode(std::size_t pos);
+  // The first line at or after `pos` that does something.
+  std::size_t skip_idle_lines(std::size_t pos) const;
   void* allocate(std::size_t bytes);
 
   const char* image_ = nullptr;

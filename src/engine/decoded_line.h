@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "commands/branch.h"
 #include "commands/commands.h"
@@ -111,10 +112,10 @@ struct RecordField {
   std::int32_t number = 0;
 };
 
-// The parsed parts. A line holds one command's parsed form, which `kind`
-// names (an "R" line of kind kGeneral: `record_write`), and, when a runner
-// for its shape was chosen (see choose_runner), that shape's parts beside it:
-// the general form stays for the runs that need it (a trace, an error).
+// The parsed parts of a line being decoded. A line holds one command's
+// parsed form, which `kind` names, and, when a runner for its shape was
+// chosen (see choose_runner), that shape's parts beside it: the general form
+// stays for the runs that need it (a trace, an error).
 struct LineParts {
   LineParts() : assign{}, simple{} {}
 
@@ -134,32 +135,124 @@ struct LineParts {
     RecordWriteLine record_write;
   };
   union {
-    SimpleNumbers simple;  // `DecodedLine::simple`: one of the simple runners
-    PlainTexts texts;      // one of the text runners
-    RecordField field;     // a field read's or write's runner
+    SimpleNumbers simple;  // LineShape::kSimple
+    PlainTexts texts;      // LineShape::kTexts
+    RecordField field;     // LineShape::kField
   };
   FusedTest test;  // a simple define fused with the simple branch after it
 };
 
-struct DecodedLine {
-  // Runs the line; returns the next line to run, or nullptr when the run
-  // loop must act on `st.stop` (end, abort, single-stepping switched on).
-  using Run = DecodedLine* (*)(Interpreter& st, DecodedLine& line);
+// Which shape's parts a line keeps beside its command's.
+enum class LineShape : std::uint8_t { kNone, kSimple, kTexts, kField };
 
-  Run run = nullptr;
-  DecodedLine* next = nullptr;  // the next line that does something; filled when first needed
-  // A branch's target line, or that of the branch a define is fused with;
-  // filled when first taken.
-  DecodedLine* target = nullptr;
+struct DecodedLine;
+using LineRunner = DecodedLine* (*)(Interpreter& st, DecodedLine& line);
+
+// A line as the decoder makes it: every part in place, the operand programs
+// in a CodeSpace. The check reads it; a run keeps it packed (DecodedLine).
+struct LineDraft {
+  LineRunner run = nullptr;
   std::size_t start = 0;  // first byte of the line in the script image
   std::size_t end = 0;    // first byte of the line after it
   LineKind kind = LineKind::kGeneral;
   char command = '\0';
   bool too_long = false;
   bool simple = false;  // `parts.simple` describes the line (see choose_runner)
+  bool fused = false;   // `parts.test` holds the simple branch after it
+  LineShape shape = LineShape::kNone;
   LineParts parts;
   CodeView code;  // the operand programs
 };
+
+// Where the parts of a packed line lie, in bytes from its start: its
+// command's parts right after the header, then its shape's, a fused test and
+// a jump target (a branch's, or a fused define's), each only when it has one,
+// then its operand programs. A runner that knows its line's layout reads its
+// parts at these offsets as constants.
+struct PartOffsets {
+  std::size_t shape_at;
+  std::size_t fused_at;
+  std::size_t target_at;
+  std::size_t nodes_at;
+};
+constexpr std::size_t align_offset(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+constexpr PartOffsets part_offsets(std::size_t command_bytes, std::size_t shape_bytes, bool fused,
+                                   bool jumps) {
+  PartOffsets at{};
+  at.shape_at = align_offset(40 + command_bytes, 4);
+  at.fused_at = align_offset(at.shape_at + shape_bytes, 4);
+  std::size_t after = at.fused_at + (fused ? sizeof(FusedTest) : 0);
+  at.target_at = jumps ? align_offset(after, 8) : after;
+  at.nodes_at = align_offset(at.target_at + (jumps ? 8 : 0), 4);
+  return at;
+}
+
+// A decoded line as a run keeps it: a header, then only its command's parts
+// (and its shape's, a fused test, a jump target), then its operand programs,
+// in one block. Nothing in it changes once packed but the links to the lines
+// that run after it, filled when first needed.
+struct DecodedLine {
+  // Runs the line; returns the next line to run, or nullptr when the run
+  // loop must act on `st.stop` (end, abort, single-stepping switched on).
+  using Run = LineRunner;
+
+  Run run;
+  DecodedLine* next;     // the next line that does something; filled when first needed
+  std::size_t start;     // first byte of the line in the script image
+  std::uint32_t length;  // bytes from `start` to the line after it
+  LineKind kind;
+  char command;
+  bool too_long;
+  bool simple;
+  std::uint8_t shape_at;   // where the shape's parts are (0: none)
+  std::uint8_t fused_at;   // where a fused test is (0: none)
+  std::uint8_t target_at;  // where the jump target is (0: none)
+  std::uint16_t nodes_at;  // where the operand programs are
+  std::uint16_t text_at;   // where their text store is
+
+  std::size_t end() const { return start + length; }
+  CodeView code() const { return {&at<const OperandNode>(nodes_at), &at<const char>(text_at)}; }
+
+  // The command's parts.
+  template <typename T>
+  T& part() {
+    return at<T>(sizeof(DecodedLine));
+  }
+  template <typename T>
+  const T& part() const {
+    return at<const T>(sizeof(DecodedLine));
+  }
+  const AssignmentCode& assign() const { return part<AssignmentCode>(); }
+  const BranchCode& branch() const { return part<BranchCode>(); }
+  const ReturnCode& ret() const { return part<ReturnCode>(); }
+  const SimpleNumbers& simple_numbers() const { return at<const SimpleNumbers>(shape_at); }
+  const PlainTexts& texts() const { return at<const PlainTexts>(shape_at); }
+  const RecordField& field() const { return at<const RecordField>(shape_at); }
+  const FusedTest& test() const { return at<const FusedTest>(fused_at); }
+  // A branch's target line, or that of the branch a define is fused with;
+  // filled when first taken.
+  DecodedLine*& target() { return at<DecodedLine*>(target_at); }
+
+  // A part at an offset its runner knows (see part_offsets).
+  template <typename T, std::size_t kOffset>
+  T& fixed() {
+    return at<T>(kOffset);
+  }
+
+  // Packs `draft` into `to` (room for kMaxBytes); returns the bytes used.
+  static std::size_t pack(const LineDraft& draft, const CodeSpace& space, std::byte* to);
+  // The most a packed line takes.
+  static constexpr std::size_t kMaxBytes =
+      256 + CodeSpace::kNodeCapacity * sizeof(OperandNode) + CodeSpace::kTextCapacity;
+
+ private:
+  template <typename T>
+  T& at(std::size_t offset) const {
+    return *std::launder(
+        reinterpret_cast<T*>(reinterpret_cast<std::byte*>(const_cast<DecodedLine*>(this)) + offset));
+  }
+};
+static_assert(sizeof(DecodedLine) == 40);
 
 // Copies the line at `start` of the image into `to` (kInstrSize bytes) as the
 // command buffer holds it (its CR LF included, NUL-terminated; a line of 200
@@ -173,6 +266,6 @@ bool line_does_nothing(const char* image, std::size_t size, std::size_t start);
 // Decodes the line at `start`; its operand programs go to `space` and
 // `line.code` points there.
 void decode_line(const char* image, std::size_t size, std::size_t start, const LabelTable& labels,
-                 DecodedLine& line, CodeSpace& space);
+                 LineDraft& line, CodeSpace& space);
 
 }  // namespace zqt

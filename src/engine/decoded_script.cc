@@ -90,28 +90,37 @@ void* DecodedScript::allocate(std::size_t bytes) {
 
 DecodedLine* DecodedScript::decode(std::size_t pos) {
   CodeSpace space;
-  DecodedLine decoded;
-  decode_line(image_, size_, pos, *labels_, decoded, space);
-  std::size_t node_bytes = space.node_count() * sizeof(OperandNode);
-  std::size_t head = align_up(sizeof(DecodedLine), alignof(OperandNode));
-  std::byte* memory = static_cast<std::byte*>(allocate(head + node_bytes + space.text_length()));
-  auto* nodes = reinterpret_cast<OperandNode*>(memory + head);
-  if (node_bytes > 0) std::memcpy(static_cast<void*>(nodes), space.nodes(), node_bytes);
-  char* text = reinterpret_cast<char*>(memory + head + node_bytes);
-  if (space.text_length() > 0) std::memcpy(text, space.text(), space.text_length());
-  decoded.code = CodeView{nodes, text};
-  choose_runner(decoded, traced_);
+  LineDraft draft;
+  decode_line(image_, size_, pos, *labels_, draft, space);
+  choose_runner(draft, traced_);
+  if (wants_fusing(draft)) {
+    // The line that runs after it, decoded for a look (it is decoded for
+    // good when the run gets there).
+    CodeSpace after_space;
+    LineDraft after;
+    decode_line(image_, size_, skip_idle_lines(draft.end), *labels_, after, after_space);
+    choose_runner(after, traced_);
+    fuse_with_branch(draft, after);
+  }
+  alignas(DecodedLine) std::byte packed[DecodedLine::kMaxBytes];
+  std::size_t bytes = DecodedLine::pack(draft, space, packed);
+  void* memory = allocate(bytes);
+  std::memcpy(memory, packed, bytes);
   ++decoded_;
-  return new (memory) DecodedLine(decoded);
+  return std::launder(static_cast<DecodedLine*>(memory));
+}
+
+std::size_t DecodedScript::skip_idle_lines(std::size_t pos) const {
+  while (line_does_nothing(image_, size_, pos)) {
+    const void* lf = std::memchr(image_ + pos, '\n', size_ - pos);
+    pos = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - image_) + 1 : size_;
+  }
+  return pos;
 }
 
 DecodedLine* DecodedScript::at(std::size_t pos) {
   if (DecodedLine* known = find(pos)) return known;
-  std::size_t first = pos;
-  while (line_does_nothing(image_, size_, first)) {
-    const void* lf = std::memchr(image_ + first, '\n', size_ - first);
-    first = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - image_) + 1 : size_;
-  }
+  std::size_t first = skip_idle_lines(pos);
   DecodedLine* line = first == pos ? nullptr : find(first);
   if (line == nullptr) {
     line = decode(first);

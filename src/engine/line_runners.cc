@@ -11,13 +11,13 @@
 namespace zqt {
 
 [[gnu::noinline]] DecodedLine* link_next(Interpreter& st, DecodedLine& line) {
-  line.next = st.decoded.at(line.end);
+  line.next = st.decoded.at(line.end());
   return line.next;
 }
 
 [[gnu::noinline]] DecodedLine* link_target(Interpreter& st, DecodedLine& line) {
-  line.target = st.decoded.at(*line.parts.branch.target);
-  return line.target;
+  line.target() = st.decoded.at(*line.branch().target);
+  return line.target();
 }
 
 std::uint8_t truth_bits(CompareOp op) {
@@ -45,7 +45,7 @@ DecodedLine* stop(Interpreter& st, Outcome outcome) { return stop_with(st, std::
 
 // The line at the read position after a line that may have moved it.
 DecodedLine* at_read_position(Interpreter& st, DecodedLine& line) {
-  if (st.line_pos == line.end) return following(st, line);
+  if (st.line_pos == line.end()) return following(st, line);
   return st.decoded.at(st.line_pos);
 }
 
@@ -71,10 +71,10 @@ DecodedLine* run_end(Interpreter& st, DecodedLine&) { return stop(st, Outcome::e
 
 // A line whose command runs from its decoded parts and tells the loop how
 // to go on; its messages show its text.
-template <typename Code, Code LineParts::*kPart, Outcome (*Run)(Interpreter&, const Code&, CodeView)>
+template <typename Code, Outcome (*Run)(Interpreter&, const Code&, CodeView)>
 DecodedLine* run_parts(Interpreter& st, DecodedLine& line) {
   st.current = &line;
-  Outcome outcome = Run(st, line.parts.*kPart, line.code);
+  Outcome outcome = Run(st, line.part<Code>(), line.code());
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
   // A record write, or a define into a record field, may have failed.
@@ -85,30 +85,31 @@ DecodedLine* run_parts(Interpreter& st, DecodedLine& line) {
 
 template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
 DecodedLine* run_assignment(Interpreter& st, DecodedLine& line) {
-  return run_parts<AssignmentCode, &LineParts::assign, Run>(st, line);
+  return run_parts<AssignmentCode, Run>(st, line);
 }
 
 }  // namespace
 
 DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line) {
-  st.current = &line;      // the text its messages show
-  st.line_pos = line.end;  // a call remembers the line after it
-  Outcome outcome = run_branch(st, line.parts.branch, line.code);
+  st.current = &line;        // the text its messages show
+  st.line_pos = line.end();  // a call remembers the line after it
+  Outcome outcome = run_branch(st, line.branch(), line.code());
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
-  if (st.line_pos == line.end) return following(st, line);
+  if (st.line_pos == line.end()) return following(st, line);
   // A taken branch always goes to the same line.
-  if (line.target == nullptr) [[unlikely]]
-    line.target = st.decoded.at(st.line_pos);
-  return line.target;
+  DecodedLine*& target = line.target();
+  if (target == nullptr) [[unlikely]]
+    target = st.decoded.at(st.line_pos);
+  return target;
 }
 
 namespace {
 
 DecodedLine* run_return_line(Interpreter& st, DecodedLine& line) {
   st.current = &line;  // the text its messages show
-  st.line_pos = line.end;
-  Outcome outcome = run_return(st, line.parts.ret, line.code);
+  st.line_pos = line.end();
+  Outcome outcome = run_return(st, line.ret(), line.code());
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
   return at_read_position(st, line);
@@ -120,20 +121,20 @@ template <Outcome (*Run)(Interpreter&, const AssignmentCode&, CodeView)>
 DecodedLine* run_assignment_traced(Interpreter& st, DecodedLine& line) {
   DecodedLine* next = run_assignment<Run>(st, line);
   if (next == nullptr) return next;
-  if (std::optional<StoredRegister> stored = stored_register(line.parts.assign, line.code))
+  if (std::optional<StoredRegister> stored = stored_register(line.assign(), line.code()))
     st.events->register_stored(st, *stored);
   return next;
 }
 
 DecodedLine* run_branch_traced(Interpreter& st, DecodedLine& line) {
   DecodedLine* next = run_branch_line(st, line);
-  if (next != nullptr && st.line_pos != line.end) st.events->jumped(st, st.line_pos);
+  if (next != nullptr && st.line_pos != line.end()) st.events->jumped(st, st.line_pos);
   return next;
 }
 
 DecodedLine* run_return_traced(Interpreter& st, DecodedLine& line) {
   DecodedLine* next = run_return_line(st, line);
-  if (next != nullptr && st.line_pos != line.end) st.events->returned(st, st.line_pos);
+  if (next != nullptr && st.line_pos != line.end()) st.events->returned(st, st.line_pos);
   return next;
 }
 
@@ -148,7 +149,7 @@ Outcome write_record(Interpreter& st, const RecordWriteLine& parsed, CodeView) {
 DecodedLine* run_lookup_line(Interpreter& st, DecodedLine&) { return stop(st, cmd_lookup(st)); }
 
 DecodedLine* run_wait_line(Interpreter& st, DecodedLine& line) {
-  (void)run_wait(st, line.parts.wait_ms);
+  (void)run_wait(st, line.part<std::uint32_t>());
   return following(st, line);
 }
 
@@ -169,12 +170,10 @@ DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
   // A trace shows the comparison: the general runner reports it.
   if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
-  const SimpleNumbers& s = line.parts.simple;
-  return branch_to(st, line,
-                   compare_numbers(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)));
+  const SimpleNumbers& s = line.fixed<SimpleNumbers, kSimpleBranchParts.shape_at>();
+  return branch_to<kSimpleBranchParts.target_at>(
+      st, line, compare_numbers(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)));
 }
-
-bool is_simple_branch(const DecodedLine& line) { return line.simple && line.kind == LineKind::kBranch; }
 
 template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
 void set_simple(Interpreter& st, const SimpleNumbers& s) {
@@ -191,8 +190,10 @@ bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
 }
 
 [[gnu::noinline]] DecodedLine* fused_target(Interpreter& st, DecodedLine& line) {
-  line.target = branch_to(st, *line.next, true);
-  return line.target;
+  DecodedLine& branch = *following(st, line);
+  DecodedLine* target = branch_to<kSimpleBranchParts.target_at>(st, branch, true);
+  line.fixed<DecodedLine*, kFusedDefineParts.target_at>() = target;
+  return target;
 }
 
 // A simple define directly followed by a simple branch (the counting idiom
@@ -203,14 +204,15 @@ bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
 // itself after its hook.
 template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
-  set_simple<kOp, kLeftRegister, kRightRegister>(st, line.parts.simple);
+  set_simple<kOp, kLeftRegister, kRightRegister>(st, line.fixed<SimpleNumbers, kFusedDefineParts.shape_at>());
   if (st.tracing) [[unlikely]]
-    return line.next;
-  const FusedTest& test = line.parts.test;
-  if (!holds(test, term(st, test.left), term(st, test.right))) return following(st, *line.next);
-  if (line.target == nullptr) [[unlikely]]
+    return following(st, line);
+  const FusedTest& test = line.fixed<FusedTest, kFusedDefineParts.fused_at>();
+  if (!holds(test, term(st, test.left), term(st, test.right))) return following(st, *following(st, line));
+  DecodedLine* target = line.fixed<DecodedLine*, kFusedDefineParts.target_at>();
+  if (target == nullptr) [[unlikely]]
     return fused_target(st, line);
-  return line.target;
+  return target;
 }
 
 template <SimpleNumbers::Op kOp>
@@ -236,20 +238,13 @@ DecodedLine::Run fused_runner(const SimpleNumbers& s) {
 }
 
 // One runner per shape: the operator and where each term comes from are
-// known when the line is decoded, so running it tests none of them. When the
-// line after it is found to be a simple branch, the pair is fused.
+// known when the line is decoded, so running it tests none of them. A define
+// directly followed by a simple branch is fused with it when decoded.
 template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_define(Interpreter& st, DecodedLine& line) {
-  set_simple<kOp, kLeftRegister, kRightRegister>(st, line.parts.simple);
-  if (line.next == nullptr) [[unlikely]] {
-    const DecodedLine& next = *following(st, line);
-    if (is_simple_branch(next)) {
-      line.parts.test = {next.parts.simple.left, next.parts.simple.right,
-                         truth_bits(next.parts.branch.condition.op)};
-      line.run = fused_runner(line.parts.simple);
-    }
-  }
-  return line.next;
+  set_simple<kOp, kLeftRegister, kRightRegister>(st,
+                                                 line.fixed<SimpleNumbers, kSimpleDefineParts.shape_at>());
+  return following(st, line);
 }
 
 template <SimpleNumbers::Op kOp>
@@ -315,7 +310,7 @@ bool is_term(const OperandNode& node, NumberTerm& t) {
   return false;
 }
 
-bool simple_define(DecodedLine& line) {
+bool simple_define(LineDraft& line) {
   const AssignmentCode& code = line.parts.assign;
   if (!code.split || code.target_type != ValueType::kNumeric || code.source_type != ValueType::kNumeric)
     return false;
@@ -337,7 +332,7 @@ bool simple_define(DecodedLine& line) {
   return true;
 }
 
-bool simple_branch(DecodedLine& line) {
+bool simple_branch(LineDraft& line) {
   const ConditionCode& c = line.parts.branch.condition;
   if (!is_plain_branch(line.parts.branch, ValueType::kNumeric)) return false;
   SimpleNumbers s;
@@ -363,25 +358,25 @@ DecodedLine::Run runner_for(LineKind kind) {
     case LineKind::kReturn:
       return run_return_line;
     case LineKind::kPrint:
-      return run_parts<PrintCode, &LineParts::print, run_print>;
+      return run_parts<PrintCode, run_print>;
     case LineKind::kWait:
       return run_wait_line;
     case LineKind::kAccept:
-      return run_parts<bool, &LineParts::digits_only, accept_keys>;
+      return run_parts<bool, accept_keys>;
     case LineKind::kInputAppend:
-      return run_parts<InputAppendCode, &LineParts::input_append, run_input_append>;
+      return run_parts<InputAppendCode, run_input_append>;
     case LineKind::kBeep:
-      return run_parts<BeepCode, &LineParts::beep, run_beep>;
+      return run_parts<BeepCode, run_beep>;
     case LineKind::kOpen:
-      return run_parts<OpenCode, &LineParts::open, run_open>;
+      return run_parts<OpenCode, run_open>;
     case LineKind::kReceive:
-      return run_parts<ReceiveOptions, &LineParts::receive, receive>;
+      return run_parts<ReceiveOptions, receive>;
     case LineKind::kTransmit:
-      return run_parts<TransmitCode, &LineParts::transmit, run_transmit>;
+      return run_parts<TransmitCode, run_transmit>;
     case LineKind::kFilePosition:
-      return run_parts<FilePositionCode, &LineParts::file_position, run_file_position>;
+      return run_parts<FilePositionCode, run_file_position>;
     case LineKind::kRecordWrite:
-      return run_parts<RecordWriteLine, &LineParts::record_write, write_record>;
+      return run_parts<RecordWriteLine, write_record>;
     case LineKind::kLookup:
       return run_lookup_line;
   }
@@ -413,7 +408,7 @@ DecodedLine* run_define_line(Interpreter& st, DecodedLine& line) {
   return run_assignment<run_define>(st, line);
 }
 
-void choose_runner(DecodedLine& line, bool traced) {
+void choose_runner(LineDraft& line, bool traced) {
   if (traced) {
     line.run = traced_runner_for(line.kind);
     return;
@@ -421,13 +416,25 @@ void choose_runner(DecodedLine& line, bool traced) {
   line.run = runner_for(line.kind);
   if (line.kind == LineKind::kDefine && simple_define(line)) {
     line.simple = true;
+    line.shape = LineShape::kSimple;
     line.run = define_runner(line.parts.simple);
   }
   if (line.kind == LineKind::kBranch && simple_branch(line)) {
     line.simple = true;
+    line.shape = LineShape::kSimple;
     line.run = branch_runner(line.parts.branch.condition.op, line.parts.simple);
   }
   if (!line.simple && !choose_text_runner(line)) (void)choose_record_runner(line);
+}
+
+bool wants_fusing(const LineDraft& line) { return line.simple && line.kind == LineKind::kDefine; }
+
+void fuse_with_branch(LineDraft& define, const LineDraft& branch) {
+  if (!wants_fusing(define) || !branch.simple || branch.kind != LineKind::kBranch) return;
+  define.parts.test = {branch.parts.simple.left, branch.parts.simple.right,
+                       truth_bits(branch.parts.branch.condition.op)};
+  define.fused = true;
+  define.run = fused_runner(define.parts.simple);
 }
 
 }  // namespace zqt

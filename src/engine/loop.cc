@@ -105,7 +105,7 @@ Outcome step_decoded(Interpreter& st) {
   if (does_nothing(first)) return Outcome::next();
   DecodedLine* line = st.decoded.at(st.line_start);
   if (line->kind == LineKind::kGeneral) return handler_for(static_cast<unsigned char>(first))(st);
-  st.line_pos = line->end;
+  st.line_pos = line->end();
   if (kind_runner(line->kind, st.tracing)(st, *line) != nullptr) return Outcome::next();
   st.current = nullptr;
   return std::move(st.stop);

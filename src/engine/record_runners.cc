@@ -18,7 +18,7 @@ using From = RecordField::From;
 // record after it the current one. A file not open and a negative position
 // are the handler's messages.
 DecodedLine* run_record_write(Interpreter& st, DecodedLine& line) {
-  RecordFile& file = st.records[static_cast<std::size_t>(line.parts.record_write.index)];
+  RecordFile& file = st.records[static_cast<std::size_t>(line.part<RecordWriteLine>().index)];
   std::int32_t record = file.rec_pos;
   if (!file.is_open() || record < 0) [[unlikely]]
     return run_general(st, line);
@@ -47,7 +47,7 @@ std::int64_t record_of(const Interpreter& st, const RecordField& field, const Re
 // general way: nothing has been read or changed by then.
 template <From kFrom>
 DecodedLine* run_field_read(Interpreter& st, DecodedLine& line) {
-  const RecordField& field = line.parts.field;
+  const RecordField& field = line.field();
   RecordFile& file = st.records[field.file];
   std::int64_t record = record_of<kFrom>(st, field, file);
   if (!file.holds(record) || !file.is_open()) [[unlikely]]
@@ -63,7 +63,7 @@ DecodedLine* run_field_read(Interpreter& st, DecodedLine& line) {
 // which becomes the current one.
 template <From kFrom, bool kQuoted>
 DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
-  const RecordField& field = line.parts.field;
+  const RecordField& field = line.field();
   RecordFile& file = st.records[field.file];
   std::int64_t record = record_of<kFrom>(st, field, file);
   if (!file.holds(record) || !file.is_open()) [[unlikely]]
@@ -76,8 +76,8 @@ DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
   const char* text;
   std::size_t length;
   if constexpr (kQuoted) {
-    const OperandNode& quoted = line.code.nodes[line.parts.assign.source];
-    std::string_view written = node_text(line.code, quoted);
+    const OperandNode& quoted = line.code().nodes[line.assign().source];
+    std::string_view written = node_text(line.code(), quoted);
     text = written.data();
     length = ::strnlen(text, written.size());  // as long as its copy's C string
   } else {
@@ -90,7 +90,7 @@ DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
   return following(st, line);
 }
 
-bool choose_record_write(DecodedLine& line) {
+bool choose_record_write(LineDraft& line) {
   if (line.kind != LineKind::kRecordWrite || line.parts.record_write.kind != RecordWriteLine::Kind::kWrite)
     return false;
   line.run = run_record_write;
@@ -141,7 +141,7 @@ struct WriteQuoted {
   static constexpr DecodedLine::Run run = run_field_write<kFrom, true>;
 };
 
-bool choose_field_define(DecodedLine& line) {
+bool choose_field_define(LineDraft& line) {
   const AssignmentCode& code = line.parts.assign;
   if (line.kind != LineKind::kDefine || !code.split || code.target_type != ValueType::kAlpha ||
       code.source_type != ValueType::kAlpha)
@@ -152,6 +152,7 @@ bool choose_field_define(DecodedLine& line) {
   if (code.target_is_plain_register && plain_field(source, field)) {
     field.text = target.index;
     line.parts.field = field;
+    line.shape = LineShape::kField;
     line.run = runner_for<Read>(field.from);
     return true;
   }
@@ -166,13 +167,12 @@ bool choose_field_define(DecodedLine& line) {
     return false;
   }
   line.parts.field = field;
+  line.shape = LineShape::kField;
   return true;
 }
 
 }  // namespace
 
-bool choose_record_runner(DecodedLine& line) {
-  return choose_record_write(line) || choose_field_define(line);
-}
+bool choose_record_runner(LineDraft& line) { return choose_record_write(line) || choose_field_define(line); }
 
 }  // namespace zqt

@@ -11,6 +11,6 @@ namespace zqt {
 // any other line.
 // Either runner hands its line to the general runner whenever the values met
 // could print a message: a file not open, a record outside the file.
-bool choose_record_runner(DecodedLine& line);
+bool choose_record_runner(LineDraft& line);
 
 }  // namespace zqt

@@ -22,13 +22,28 @@ inline DecodedLine* following(Interpreter& st, DecodedLine& line) {
   return line.next;
 }
 
-// Where a branch whose label is known goes once its condition is decided.
+// Where a branch whose label is known goes once its condition is decided;
+// its runner knows where the line keeps its target.
+template <std::size_t kTargetAt>
 inline DecodedLine* branch_to(Interpreter& st, DecodedLine& line, bool taken) {
   if (!taken) return following(st, line);
-  if (line.target == nullptr) [[unlikely]]
+  DecodedLine* target = line.fixed<DecodedLine*, kTargetAt>();
+  if (target == nullptr) [[unlikely]]
     return link_target(st, line);
-  return line.target;
+  return target;
 }
+
+// The layouts of the lines that the shape runners run.
+inline constexpr PartOffsets kSimpleDefineParts =
+    part_offsets(sizeof(AssignmentCode), sizeof(SimpleNumbers), false, false);
+inline constexpr PartOffsets kFusedDefineParts =
+    part_offsets(sizeof(AssignmentCode), sizeof(SimpleNumbers), true, true);
+inline constexpr PartOffsets kSimpleBranchParts =
+    part_offsets(sizeof(BranchCode), sizeof(SimpleNumbers), false, true);
+inline constexpr PartOffsets kTextDefineParts =
+    part_offsets(sizeof(AssignmentCode), sizeof(PlainTexts), false, false);
+inline constexpr PartOffsets kTextBranchParts =
+    part_offsets(sizeof(BranchCode), sizeof(PlainTexts), false, true);
 
 // Whether a line is a "G" whose condition compares two operands of `type`
 // with a valid operator and whose label is in the table: what is left to

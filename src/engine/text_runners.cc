@@ -15,13 +15,13 @@ namespace {
 // pieces read nothing that the first attempt changed.
 template <bool kDirect>
 DecodedLine* run_text_define(Interpreter& st, DecodedLine& line) {
-  char* to = st.regs.str[line.parts.texts.target].data();
+  char* to = st.regs.str[line.fixed<PlainTexts, kTextDefineParts.shape_at>().target].data();
   if constexpr (kDirect) {
-    if (!write_plain_text(st.regs, line.code, line.parts.assign.source, to)) [[unlikely]]
+    if (!write_plain_text(st.regs, line.code(), line.assign().source, to)) [[unlikely]]
       return run_define_line(st, line);
   } else {
     StrRegister value;
-    if (!write_plain_text(st.regs, line.code, line.parts.assign.source, value.data())) [[unlikely]]
+    if (!write_plain_text(st.regs, line.code(), line.assign().source, value.data())) [[unlikely]]
       return run_define_line(st, line);
     std::memcpy(to, value.data(), std::strlen(value.data()) + 1);
   }
@@ -33,10 +33,10 @@ DecodedLine* run_text_define(Interpreter& st, DecodedLine& line) {
 // "D$1 = "TEXT" + #2": the quoted text and the number's digits always fit
 // the register (see choose_text_define).
 DecodedLine* run_literal_and_number(Interpreter& st, DecodedLine& line) {
-  const PlainTexts& texts = line.parts.texts;
-  const OperandNode& literal = line.code.nodes[line.parts.assign.source];
+  const PlainTexts& texts = line.fixed<PlainTexts, kTextDefineParts.shape_at>();
+  const OperandNode& literal = line.code().nodes[line.assign().source];
   char* to = st.regs.str[texts.target].data();
-  std::string_view text = node_text(line.code, literal);
+  std::string_view text = node_text(line.code(), literal);
   std::memcpy(to, text.data(), text.size());
   *std::to_chars(to + text.size(), to + kStrRegMaxLen, st.regs.num[texts.source]).ptr = '\0';
   return following(st, line);
@@ -44,7 +44,7 @@ DecodedLine* run_literal_and_number(Interpreter& st, DecodedLine& line) {
 
 // "D$2 = $1 L8": a left copy of a register by a count written in the line.
 DecodedLine* run_left_copy(Interpreter& st, DecodedLine& line) {
-  const PlainTexts& texts = line.parts.texts;
+  const PlainTexts& texts = line.fixed<PlainTexts, kTextDefineParts.shape_at>();
   const char* from = st.regs.str[texts.source].data();
   char* to = st.regs.str[texts.target].data();
   std::size_t length = ::strnlen(from, texts.count);
@@ -76,23 +76,26 @@ int text_order(const char* left, std::size_t left_length, const char* right, std
 DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
   if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
-  const ConditionCode& condition = line.parts.branch.condition;
+  const ConditionCode& condition = line.branch().condition;
   const char* left;
   const char* right;
   std::size_t left_length;
   std::size_t right_length;
-  if (!plain_piece_value(st.regs, line.code, line.code.nodes[condition.left], left, left_length) ||
-      !plain_piece_value(st.regs, line.code, line.code.nodes[condition.right], right, right_length))
+  if (!plain_piece_value(st.regs, line.code(), line.code().nodes[condition.left], left, left_length) ||
+      !plain_piece_value(st.regs, line.code(), line.code().nodes[condition.right], right, right_length))
       [[unlikely]]
     return run_branch_line(st, line);
-  if (line.parts.texts.check_pattern && holds_pattern_character(right, right_length)) {
+  if (line.fixed<PlainTexts, kTextBranchParts.shape_at>().check_pattern &&
+      holds_pattern_character(right, right_length)) {
     PatternMatch match = match_pattern(left, left_length, right, right_length);
     if (match == PatternMatch::kInvalid) [[unlikely]]
       return run_branch_line(st, line);
-    return branch_to(st, line, match == PatternMatch::kMatch);
+    return branch_to<kTextBranchParts.target_at>(st, line, match == PatternMatch::kMatch);
   }
-  return branch_to(st, line,
-                   order_holds(line.parts.texts.truth, text_order(left, left_length, right, right_length)));
+  return branch_to<kTextBranchParts.target_at>(
+      st, line,
+      order_holds(line.fixed<PlainTexts, kTextBranchParts.shape_at>().truth,
+                  text_order(left, left_length, right, right_length)));
 }
 
 // A digit count of -1 (digits wrap) is the copy's syntax error; one beyond
@@ -105,7 +108,7 @@ bool left_copy_count(CodeView code, const OperandNode& node, std::uint8_t& count
   return true;
 }
 
-bool choose_text_define(DecodedLine& line) {
+bool choose_text_define(LineDraft& line) {
   const AssignmentCode& code = line.parts.assign;
   if (!code.split || code.target_type != ValueType::kAlpha || code.source_type != ValueType::kAlpha ||
       !code.target_is_plain_register)
@@ -151,22 +154,22 @@ bool choose_text_define(DecodedLine& line) {
 DecodedLine* run_register_text_branch(Interpreter& st, DecodedLine& line) {
   if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
-  const PlainTexts& texts = line.parts.texts;
-  const OperandNode& literal = line.code.nodes[line.parts.branch.condition.right];
+  const PlainTexts& texts = line.fixed<PlainTexts, kTextBranchParts.shape_at>();
+  const OperandNode& literal = line.code().nodes[line.branch().condition.right];
   const char* text = st.regs.str[texts.source].data();
   // The register's bytes up to the quoted text's length, and the one after:
   // its NUL ends the comparison where a quoted byte is never NUL.
-  std::string_view quoted = node_text(line.code, literal);
+  std::string_view quoted = node_text(line.code(), literal);
   int order = std::memcmp(text, quoted.data(), quoted.size());
   if (order == 0) order = text[quoted.size()] != '\0';
-  return branch_to(st, line, order_holds(texts.truth, order));
+  return branch_to<kTextBranchParts.target_at>(st, line, order_holds(texts.truth, order));
 }
 
 bool is_single_piece(CodeView code, const OperandNode& node) {
   return is_plain_piece(code, node) && node.tail != OperandNode::Tail::kConcatenate;
 }
 
-bool choose_text_branch(DecodedLine& line) {
+bool choose_text_branch(LineDraft& line) {
   const ConditionCode& c = line.parts.branch.condition;
   if (!is_plain_branch(line.parts.branch, ValueType::kAlpha)) return false;
   const OperandNode& left = line.code.nodes[c.left];
@@ -192,10 +195,11 @@ bool choose_text_branch(DecodedLine& line) {
 
 }  // namespace
 
-bool choose_text_runner(DecodedLine& line) {
-  if (line.kind == LineKind::kDefine) return choose_text_define(line);
-  if (line.kind == LineKind::kBranch) return choose_text_branch(line);
-  return false;
+bool choose_text_runner(LineDraft& line) {
+  bool chosen = (line.kind == LineKind::kDefine && choose_text_define(line)) ||
+                (line.kind == LineKind::kBranch && choose_text_branch(line));
+  if (chosen) line.shape = LineShape::kTexts;
+  return chosen;
 }
 
 }  // namespace zqt

@@ -9,6 +9,6 @@ namespace zqt {
 
 // Gives a define or branch of such a shape its text runner (and fills
 // `line.parts.texts`); false, with nothing changed, for any other line.
-bool choose_text_runner(DecodedLine& line);
+bool choose_text_runner(LineDraft& line);
 
 }  // namespace zqt

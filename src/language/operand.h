@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace zqt {
 
 // Type code of an operand text, taken from its first character.
-enum class ValueType { kNone = 0, kNumeric = 1, kAlpha = 2 };
+enum class ValueType : std::uint8_t { kNone = 0, kNumeric = 1, kAlpha = 2 };
 
 // "[" "#" and digits are numeric; "$", a double quote and the letters A..Z
 // are alpha; anything else (a blank, a lower-case letter, the empty text) is

@@ -24,7 +24,7 @@ struct Decoded {
   std::string image;
   LabelTable labels;
   CodeSpace space;
-  DecodedLine line;
+  LineDraft line;
 };
 
 TEST(DecodeLine, FindsTheCommandItsPartsAndTheNextLine) {

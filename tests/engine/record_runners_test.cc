@@ -141,7 +141,7 @@ TEST(RecordRunners, TakeOnlyRecordWritesAndPlainFieldDefines) {
     LabelTable labels;
     labels.build(image.data(), image.size());
     CodeSpace space;
-    DecodedLine line;
+    LineDraft line;
     decode_line(image.data(), image.size(), 0, labels, line, space);
     EXPECT_EQ(choose_record_runner(line), c.taken) << c.line;
   }

@@ -130,7 +130,7 @@ TEST(TextRunners, TakeOnlyLinesWhoseOperandsReadRegistersAndQuotedTexts) {
     LabelTable labels;
     labels.build(image.data(), image.size());
     CodeSpace space;
-    DecodedLine line;
+    LineDraft line;
     decode_line(image.data(), image.size(), 0, labels, line, space);
     EXPECT_EQ(choose_text_runner(line), c.taken) << c.line;
   }
