@@ -161,9 +161,6 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
 
 std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-std::int32_t term(const Interpreter& st, const NumberTerm& t) {
-  return t.is_register ? st.regs.num[static_cast<std::size_t>(t.value)] : t.value;
-}
 
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
@@ -202,39 +199,52 @@ bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
 // keeps the branch's comparison and target, so the pair reads one line's
 // data. They still are two lines: with a trace on, the branch runs by
 // itself after its hook.
-template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister, bool kTestLeft, bool kTestRight>
 DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
   set_simple<kOp, kLeftRegister, kRightRegister>(st, line.fixed<SimpleNumbers, kFusedDefineParts.shape_at>());
   if (st.tracing) [[unlikely]]
     return following(st, line);
   const FusedTest& test = line.fixed<FusedTest, kFusedDefineParts.fused_at>();
-  if (!holds(test, term(st, test.left), term(st, test.right))) return following(st, *following(st, line));
+  if (!holds(test, term<kTestLeft>(st, test.left), term<kTestRight>(st, test.right)))
+    return following(st, *following(st, line));
   DecodedLine* target = line.fixed<DecodedLine*, kFusedDefineParts.target_at>();
   if (target == nullptr) [[unlikely]]
     return fused_target(st, line);
   return target;
 }
 
-template <SimpleNumbers::Op kOp>
-DecodedLine::Run fused_runner(bool left_register, bool right_register) {
-  if (left_register) {
-    return right_register ? run_simple_define_and_branch<kOp, true, true>
-                          : run_simple_define_and_branch<kOp, true, false>;
+// The fused runner for a define's and a test's terms: where each comes from
+// is a template argument, as for the runners of the lines alone.
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+DecodedLine::Run fused_runner(const FusedTest& test) {
+  if (test.left.is_register) {
+    return test.right.is_register
+               ? run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, true, true>
+               : run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, true, false>;
   }
-  return right_register ? run_simple_define_and_branch<kOp, false, true>
-                        : run_simple_define_and_branch<kOp, false, false>;
+  return test.right.is_register
+             ? run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, false, true>
+             : run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, false, false>;
 }
 
-DecodedLine::Run fused_runner(const SimpleNumbers& s) {
+template <SimpleNumbers::Op kOp>
+DecodedLine::Run fused_runner(bool left_register, bool right_register, const FusedTest& test) {
+  if (left_register) {
+    return right_register ? fused_runner<kOp, true, true>(test) : fused_runner<kOp, true, false>(test);
+  }
+  return right_register ? fused_runner<kOp, false, true>(test) : fused_runner<kOp, false, false>(test);
+}
+
+DecodedLine::Run fused_runner(const SimpleNumbers& s, const FusedTest& test) {
   switch (s.op) {
     case SimpleNumbers::Op::kAdd:
-      return fused_runner<SimpleNumbers::Op::kAdd>(s.left.is_register, s.right.is_register);
+      return fused_runner<SimpleNumbers::Op::kAdd>(s.left.is_register, s.right.is_register, test);
     case SimpleNumbers::Op::kSubtract:
-      return fused_runner<SimpleNumbers::Op::kSubtract>(s.left.is_register, s.right.is_register);
+      return fused_runner<SimpleNumbers::Op::kSubtract>(s.left.is_register, s.right.is_register, test);
     case SimpleNumbers::Op::kCopy:
       break;
   }
-  return fused_runner<SimpleNumbers::Op::kCopy>(s.left.is_register, false);
+  return fused_runner<SimpleNumbers::Op::kCopy>(s.left.is_register, false, test);
 }
 
 // One runner per shape: the operator and where each term comes from are
@@ -434,7 +444,7 @@ void fuse_with_branch(LineDraft& define, const LineDraft& branch) {
   define.parts.test = {branch.parts.simple.left, branch.parts.simple.right,
                        truth_bits(branch.parts.branch.condition.op)};
   define.fused = true;
-  define.run = fused_runner(define.parts.simple);
+  define.run = fused_runner(define.parts.simple, define.parts.test);
 }
 
 }  // namespace zqt
