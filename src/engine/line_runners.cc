@@ -159,9 +159,6 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
   return t.value;
 }
 
-std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
-
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
   // A trace shows the comparison: the general runner reports it.
@@ -179,11 +176,6 @@ void set_simple(Interpreter& st, const SimpleNumbers& s) {
   if constexpr (kOp == SimpleNumbers::Op::kAdd) value = wrap(left + term<kRightRegister>(st, s.right));
   if constexpr (kOp == SimpleNumbers::Op::kSubtract) value = wrap(left - term<kRightRegister>(st, s.right));
   st.regs.num[s.target] = value;
-}
-
-bool holds(const FusedTest& test, std::int32_t left, std::int32_t right) {
-  int order = (left > right) - (left < right) + 1;  // 0 less, 1 equal, 2 greater
-  return (test.truth >> order & 1) != 0;
 }
 
 [[gnu::noinline]] DecodedLine* fused_target(Interpreter& st, DecodedLine& line) {
@@ -205,8 +197,9 @@ DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
   if (st.tracing) [[unlikely]]
     return following(st, line);
   const FusedTest& test = line.fixed<FusedTest, kFusedDefineParts.fused_at>();
-  if (!holds(test, term<kTestLeft>(st, test.left), term<kTestRight>(st, test.right)))
-    return following(st, *following(st, line));
+  std::int32_t left = term<kTestLeft>(st, test.left);
+  std::int32_t right = term<kTestRight>(st, test.right);
+  if (!truth_holds(test.truth, left, right)) return following(st, *following(st, line));
   DecodedLine* target = line.fixed<DecodedLine*, kFusedDefineParts.target_at>();
   if (target == nullptr) [[unlikely]]
     return fused_target(st, line);

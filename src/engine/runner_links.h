@@ -53,11 +53,14 @@ bool is_plain_branch(const BranchCode& code, ValueType type);
 // A comparison operator as three bits: bit 0, 1 or 2 set when it holds for
 // a left side less than, equal to or greater than the right one.
 std::uint8_t truth_bits(CompareOp op);
-// Whether the bits hold for an order (negative, zero or positive).
-inline bool order_holds(std::uint8_t truth, int order) {
-  int index = (order > 0) - (order < 0) + 1;
+// Whether the bits hold for two values compared.
+template <typename T>
+inline bool truth_holds(std::uint8_t truth, T left, T right) {
+  int index = (left > right) - (left < right) + 1;  // 0 less, 1 equal, 2 greater
   return (truth >> index & 1) != 0;
 }
+// Whether the bits hold for an order (negative, zero or positive).
+inline bool order_holds(std::uint8_t truth, int order) { return truth_holds(truth, order, 0); }
 
 // Hands the loop `outcome`: the runner returns what this returns.
 DecodedLine* stop_with(Interpreter& st, Outcome outcome);

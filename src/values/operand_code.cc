@@ -112,8 +112,6 @@ char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block,
   return nullptr;
 }
 
-std::int32_t wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
 // Joins `left` (`left_len` characters, in the block already or elsewhere)
 // and the value of the node `right` in the block.
 [[gnu::noinline]] char* concatenate(Interpreter& st, CodeView code, char* left, std::size_t left_len,

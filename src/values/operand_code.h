@@ -85,6 +85,11 @@ struct OperandNode {
 };
 static_assert(sizeof(OperandNode) == 16);
 
+// A number's register holds 32 bits: sums and differences wrap modulo 2^32.
+inline std::int32_t wrap(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
 // The part of a value of `length` characters that a copy suffix (kLeft,
 // kMiddle, kRight) keeps, its counts read (neither is -1: that is the copy's
 // syntax error): `count` characters from offset `first`.
