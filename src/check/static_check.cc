@@ -179,7 +179,8 @@ class Checker {
       case LineKind::kPrint:
         check_operands(space);
         break;
-      case LineKind::kGeneral:
+      case LineKind::kUnknown:
+      case LineKind::kDirective:
       case LineKind::kFilePosition:
       case LineKind::kRecordWrite:
       case LineKind::kLookup:

@@ -43,8 +43,11 @@ std::size_t command_part_size(LineKind kind) {
       return sizeof(FilePositionCode);
     case LineKind::kRecordWrite:
       return sizeof(RecordWriteLine);
+    case LineKind::kDirective:
+      return sizeof(std::int8_t);
     case LineKind::kNothing:
-    case LineKind::kGeneral:
+    case LineKind::kUnknown:
+    case LineKind::kTooLong:
     case LineKind::kEnd:
     case LineKind::kLookup:
       break;
@@ -173,8 +176,15 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
     line.kind = LineKind::kNothing;
     return;
   }
-  // A line too long ends the run with its message; the handler's path has it.
-  if (line.too_long) return;
+  if (text[0] == ':') {  // a directive: other ":" lines do nothing
+    line.kind = LineKind::kDirective;
+    line.parts.step_switch = text[5] == '+' ? 1 : text[5] == '-' ? -1 : 0;
+    return;
+  }
+  if (line.too_long) {
+    line.kind = LineKind::kTooLong;
+    return;
+  }
   switch (text[0]) {
     case 'D':
       line.kind = LineKind::kDefine;
@@ -252,7 +262,7 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
       line.kind = LineKind::kEnd;
       break;
     default:
-      break;  // kGeneral
+      break;  // kUnknown
   }
 }
 

@@ -15,13 +15,13 @@
 //     `parts.digits_only`; for "I": `parts.input_append`; for "B":
 //     `parts.beep`; for "O": `parts.open`; for "V": `parts.receive`; for
 //     "X": `parts.transmit`; for "H": `parts.file_position`; for "R":
-//     `parts.record_write`;
+//     `parts.record_write`; for a ":STEP" line: `parts.step_switch`;
 //   - the operand programs in `code` (see values/operand_code.h): a node of
 //     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
 //     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
 //     malformed whatever the registers hold.
-// Lines of kind kGeneral are run by the command's handler from their text,
-// except the record writes that engine/record_runners.h takes.
+// Every line runs from its decoded form; no run reads a line's text again but
+// to show it (a message, a trace, the single-step display).
 #pragma once
 
 #include <cstddef>
@@ -40,9 +40,11 @@
 namespace zqt {
 
 enum class LineKind : std::uint8_t {
-  kNothing,  // blank, comment, label or ":" line: passed by the links
-  kGeneral,  // run by its command's handler from the line's text
-  kEnd,      // "E" and Ctrl-Z
+  kNothing,    // blank, comment, label or ":" line: passed by the links
+  kUnknown,    // no command: ends the run
+  kTooLong,    // a line of 200 bytes or more: ends the run
+  kDirective,  // ":STEP+" or ":STEP-" (and ":STEP" with anything else)
+  kEnd,        // "E" and Ctrl-Z
   kDefine,
   kConvert,
   kBranch,  // "G" and "S"
@@ -133,6 +135,7 @@ struct LineParts {
     TransmitCode transmit;
     FilePositionCode file_position;
     RecordWriteLine record_write;
+    std::int8_t step_switch;  // kDirective: 1 single-stepping on, -1 off, 0 neither
   };
   union {
     SimpleNumbers simple;  // LineShape::kSimple
@@ -154,7 +157,7 @@ struct LineDraft {
   LineRunner run = nullptr;
   std::size_t start = 0;  // first byte of the line in the script image
   std::size_t end = 0;    // first byte of the line after it
-  LineKind kind = LineKind::kGeneral;
+  LineKind kind = LineKind::kUnknown;
   char command = '\0';
   bool too_long = false;
   bool simple = false;  // `parts.simple` describes the line (see choose_runner)

@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "commands/condition.h"
+#include "core/console_out.h"
+#include "engine/dispatch.h"
 #include "engine/loop.h"
 #include "engine/record_runners.h"
 #include "engine/runner_links.h"
+#include "engine/step_display.h"
 #include "engine/text_runners.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 
@@ -53,21 +57,35 @@ DecodedLine* run_nothing(Interpreter& st, DecodedLine& line) { return following(
 
 }  // namespace
 
-// Through the handler, on the line's text: the line's outcome, directives
-// and the single-step switch are exactly those of a step. A record write
-// that failed hands the loop the run's end (see run_ends).
-DecodedLine* run_general(Interpreter& st, DecodedLine& line) {
-  st.line_pos = line.start;
-  Outcome outcome = step(st);
-  if (st.exit_now) return stop(st, Outcome::end());
-  if (!outcome.proceeds()) return stop(st, std::move(outcome));
-  if (st.single_step || st.record_write_failed) return stop(st, Outcome::next());
-  return at_read_position(st, line);
-}
-
 namespace {
 
 DecodedLine* run_end(Interpreter& st, DecodedLine&) { return stop(st, Outcome::end()); }
+
+DecodedLine* run_unknown(Interpreter& st, DecodedLine& line) {
+  st.current = &line;  // the text its message shows
+  return stop(st, unknown_command(st));
+}
+
+DecodedLine* run_too_long(Interpreter& st, DecodedLine& line) {
+  st.current = &line;  // the text its message shows, cut as the command buffer holds it
+  return stop(st, Outcome::abort(format(messages::kLineTooLong, st.line())));
+}
+
+// ":STEP+" switches single-stepping on: the loop steps from the next line.
+// ":STEP-" switches it off and clears the step display.
+DecodedLine* run_directive(Interpreter& st, DecodedLine& line) {
+  std::int8_t step_switch = line.part<std::int8_t>();
+  if (step_switch > 0) {
+    st.single_step = true;
+    st.line_pos = line.end();
+    return stop(st, Outcome::next());
+  }
+  if (step_switch < 0) {
+    st.single_step = false;
+    clear_step(st);
+  }
+  return following(st, line);
+}
 
 // A line whose command runs from its decoded parts and tells the loop how
 // to go on; its messages show its text.
@@ -348,8 +366,12 @@ DecodedLine::Run runner_for(LineKind kind) {
   switch (kind) {
     case LineKind::kNothing:
       return run_nothing;
-    case LineKind::kGeneral:
-      return run_general;
+    case LineKind::kUnknown:
+      return run_unknown;
+    case LineKind::kTooLong:
+      return run_too_long;
+    case LineKind::kDirective:
+      return run_directive;
     case LineKind::kEnd:
       return run_end;
     case LineKind::kDefine:
@@ -383,7 +405,7 @@ DecodedLine::Run runner_for(LineKind kind) {
     case LineKind::kLookup:
       return run_lookup_line;
   }
-  return run_general;
+  return run_unknown;
 }
 
 DecodedLine::Run traced_runner_for(LineKind kind) {
@@ -409,6 +431,10 @@ DecodedLine::Run kind_runner(LineKind kind, bool traced) {
 
 DecodedLine* run_define_line(Interpreter& st, DecodedLine& line) {
   return run_assignment<run_define>(st, line);
+}
+
+DecodedLine* run_record_write_line(Interpreter& st, DecodedLine& line) {
+  return run_parts<RecordWriteLine, write_record>(st, line);
 }
 
 void choose_runner(LineDraft& line, bool traced) {

@@ -97,14 +97,13 @@ bool begin_line(Interpreter& st, Outcome& outcome) {
 }
 
 // One line while single-stepping: shown, then run from its decoded form by
-// its kind's runner. A line that is no command runs by its handler.
+// its kind's runner.
 Outcome step_decoded(Interpreter& st) {
   Outcome outcome;
   if (!begin_line(st, outcome)) return outcome;
   char first = st.instr[0];
   if (does_nothing(first)) return Outcome::next();
   DecodedLine* line = st.decoded.at(st.line_start);
-  if (line->kind == LineKind::kGeneral) return handler_for(static_cast<unsigned char>(first))(st);
   st.line_pos = line->end();
   if (kind_runner(line->kind, st.tracing)(st, *line) != nullptr) return Outcome::next();
   st.current = nullptr;

@@ -12,13 +12,15 @@ namespace zqt {
 void fetch_line(Interpreter& st);
 
 // Runs the line at the read position from its text: directives, the line
-// length check, the single-step display, the command's handler.
+// length check, the single-step display, the command's handler. The run from
+// text that the decoded run is checked against (and the command handlers'
+// tests) use it; a run never does.
 Outcome step(Interpreter& st);
 
 // Runs the script from the read position until a command ends the run.
-// Returns the process exit code: 0 on every path but a stop by signal, which
-// gives 128 + its number, unless --status asks for the status that tells how
-// the run ended.
+// Returns the process exit code: the status that tells how the run ended
+// (128 + its number for a stop by signal), or 0 for all of them with
+// --no-status.
 int run_loop(Interpreter& st);
 
 // Runs the script like run_loop, but every line through its handler on the

@@ -21,7 +21,7 @@ DecodedLine* run_record_write(Interpreter& st, DecodedLine& line) {
   RecordFile& file = st.records[static_cast<std::size_t>(line.part<RecordWriteLine>().index)];
   std::int32_t record = file.rec_pos;
   if (!file.is_open() || record < 0) [[unlikely]]
-    return run_general(st, line);
+    return run_record_write_line(st, line);
   file.rec_pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) + 1u);
   st.current = &line;  // the text a failed write's message shows
   const char* text = st.regs.str[0].data();

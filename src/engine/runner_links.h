@@ -67,8 +67,8 @@ DecodedLine* stop_with(Interpreter& st, Outcome outcome);
 
 // The general runners: a fast runner hands them its line when the line's
 // values could make it print something.
-DecodedLine* run_general(Interpreter& st, DecodedLine& line);
 DecodedLine* run_define_line(Interpreter& st, DecodedLine& line);
+DecodedLine* run_record_write_line(Interpreter& st, DecodedLine& line);
 DecodedLine* run_branch_line(Interpreter& st, DecodedLine& line);
 
 }  // namespace zqt

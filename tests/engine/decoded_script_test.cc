@@ -77,7 +77,7 @@ TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
   EXPECT_EQ(open.line.parts.open.count * 10 + open.line.parts.open.length, 34u);
   EXPECT_EQ(Decoded("OA(5\r\n").line.parts.open.kind, OpenCode::Kind::kError);
   EXPECT_EQ(Decoded(".LABEL\r\n").line.kind, LineKind::kNothing);
-  EXPECT_EQ(Decoded(":STEP+\r\n").line.kind, LineKind::kGeneral);
+  EXPECT_EQ(Decoded(":STEP+\r\n").line.kind, LineKind::kDirective);
 }
 
 // Each command is read from its line once and runs from its decoded parts.
