@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Start-up of zqt against a dynamically linked C program that prints one
+line, with the runs interleaved: zqt, C, zqt, C, ... so that a change of the
+machine's load between two blocks of runs cannot favour either. Prints the
+median and the 10th percentile of each and the ratio C/zqt (goal: >= 0.8).
+
+    bench/peers/startup.py [ZQT-BINARY] [RUNS]   (default: build/zqt, 1000)
+
+Needs a C compiler (cc). Runs every command on CPU 0 (CPU= another) where
+the system lets it choose.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def spawn_time(argv, devnull):
+    began = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
+    _, status = os.waitpid(pid, 0)
+    took = time.perf_counter() - began
+    if status != 0:
+        raise SystemExit("startup: %s ended with status %d" % (" ".join(argv), status))
+    return took
+
+
+def main():
+    zqt = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "zqt"))
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
+    if hasattr(os, "sched_setaffinity"):
+        os.sched_setaffinity(0, {int(os.environ.get("CPU", "0"))})
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(os.path.join(HERE, "hello.zqt"), work)
+        hello_c = os.path.join(work, "hello_c")
+        subprocess.run(["cc", "-O2", "-o", hello_c, os.path.join(HERE, "hello.c")], check=True)
+        os.chdir(work)
+        commands = {"C program": [hello_c], "zqt": [zqt, "hello.zqt"]}
+        times = {name: [] for name in commands}
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        for i in range(runs + 20):  # the first 20 rounds warm the caches
+            for name, argv in commands.items():
+                took = spawn_time(argv, devnull)
+                if i >= 20:
+                    times[name].append(took)
+    for name, values in times.items():
+        values.sort()
+        print("%-10s median %.2f ms, 10th percentile %.2f ms" %
+              (name, statistics.median(values) * 1e3, values[len(values) // 10] * 1e3))
+    c, z = statistics.median(times["C program"]), statistics.median(times["zqt"])
+    print("C/zqt %.2f (goal: at least 0.8), %d interleaved runs each; load average %s" %
+          (c / z, runs, open("/proc/loadavg").read().split()[0]))
+
+
+if __name__ == "__main__":
+    main()
