@@ -1,6 +1,7 @@
 #include "check/static_check.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "check/input_checks.h"
 #include "commands/condition.h"
@@ -21,6 +22,8 @@
 
 namespace zqt {
 namespace {
+
+static_assert(kScriptLimit < UINT32_MAX, "a label line's number fits 32 bits");
 
 using Kind = OperandNode::Kind;
 using Tail = OperandNode::Tail;
@@ -68,61 +71,130 @@ std::string malformed_operand(const CodeSpace& space) {
 
 class Checker {
  public:
-  Checker(const char* image, std::size_t size) : image_(image), size_(size) { labels_.build(image, size); }
+  Checker(const char* image, std::size_t size, const FindingSink& sink)
+      : image_(image), size_(size), sink_(sink) {
+    labels_.build(image, size);
+    label_lines_.reserve(labels_.size());
+  }
 
-  std::vector<Finding> run() {
-    std::size_t number = 0;
-    std::size_t last_doing = 0;  // the number of the last line that does something
-    // Whether the run can reach the line by going on from the line before:
-    // not after an end, an unconditional branch or return, or a line that
-    // always ends the run, until a label.
-    bool reachable = true;
-    std::size_t cut_at = 0;  // the line after which no run goes on; 0: none
-    bool cut_by_fault = false;
-    for (std::size_t start = 0; start < size_;) {
-      ++number;
-      CodeSpace space;
-      LineDraft line;
-      decode_line(image_, size_, start, labels_, line, space);
-      bool too_long = false;
-      (void)copy_line(image_, size_, start, text_, too_long);
-      line_ = number;
-      if (line.command == '.' && line.kind == LineKind::kNothing) {
-        check_label_line();
-        reachable = true;
-        cut_at = 0;
-      } else if (line.kind != LineKind::kNothing) {
-        always_fails_ = false;
-        if (!reachable) {
-          say_unreachable(cut_at, cut_by_fault);
-          cut_at = 0;  // said once for the lines up to the next label line
-        }
-        // Behind a fault the line is checked as it will run once the fault
-        // is mended; behind an end or a branch it can only surprise a reader.
-        findings_as_warnings_ = !reachable && !cut_by_fault;
-        check_line(line, space);
-        findings_as_warnings_ = false;
-        if (reachable) {
-          last_doing = number;
-          if (ends_flow(line) || always_fails_) {
-            reachable = false;
-            cut_at = number;
-            cut_by_fault = always_fails_;
-          }
-        }
+  // Tells the findings in line order as it finds them. The one finding that
+  // belongs to an earlier line, the end of the last line that does
+  // something, is known only at the end of the script: the findings of the
+  // lines after that line are held back until the next such line, and when
+  // more are held than kHeldMax, checked again instead.
+  void run() {
+    Flow flow;
+    while (flow.start < size_) {
+      if (starts_doing_line(flow)) {
+        release_held(flow.start);
+        holding_ = false;
+        check_next_line(flow);
+        holding_ = true;
+        after_doing_ = flow;
+      } else {
+        check_next_line(flow);
       }
-      start = line.end;
     }
-    if (reachable) check_end(last_doing, number);
-    std::stable_sort(findings_.begin(), findings_.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
-    return std::move(findings_);
+    if (!flow.reachable) {
+      release_held(size_);
+    } else if (after_doing_.number == 0) {
+      // No line does anything: the finding goes on the last line, after its own.
+      release_held(size_);
+      line_ = std::max<std::size_t>(flow.number, 1);
+      warning("no line does anything: a run goes past the end of the script at once " +
+              quoted(messages::kUnknownCommand));
+    } else {
+      holding_ = false;  // the finding comes before the ones held
+      line_ = after_doing_.number;
+      warning(
+          "this is the last line that does something and it is no E: a run that passes it goes past the end "
+          "of the script " +
+          quoted(messages::kUnknownCommand));
+      release_held(size_);
+    }
   }
 
  private:
+  // What the check knows between two lines.
+  struct Flow {
+    std::size_t start = 0;   // the next line's first byte
+    std::size_t number = 0;  // the number of the line before it (1-based)
+    // Whether the run can reach the next line by going on from the line
+    // before: not after an end, an unconditional branch or return, or a
+    // line that always ends the run, until a label.
+    bool reachable = true;
+    std::size_t cut_at = 0;  // the line after which no run goes on; 0: none
+    bool cut_by_fault = false;
+    std::size_t label_lines = 0;  // the label lines before the next line
+  };
+
+  static constexpr std::size_t kHeldMax = 1024;
+
+  // Whether the next line is one that does something and that a run reaches.
+  bool starts_doing_line(const Flow& flow) const {
+    return flow.reachable && !line_does_nothing(image_, size_, flow.start);
+  }
+
+  void check_next_line(Flow& flow) {
+    std::size_t start = flow.start;
+    ++flow.number;
+    CodeSpace space;
+    LineDraft line;
+    decode_line(image_, size_, start, labels_, line, space);
+    bool too_long = false;
+    (void)copy_line(image_, size_, start, text_, too_long);
+    line_ = flow.number;
+    if (line.command == '.' && line.kind == LineKind::kNothing) {
+      check_label_line(flow.label_lines++);
+      flow.reachable = true;
+      flow.cut_at = 0;
+    } else if (line.kind != LineKind::kNothing) {
+      always_fails_ = false;
+      if (!flow.reachable) {
+        say_unreachable(flow.cut_at, flow.cut_by_fault);
+        flow.cut_at = 0;  // said once for the lines up to the next label line
+      }
+      // Behind a fault the line is checked as it will run once the fault
+      // is mended; behind an end or a branch it can only surprise a reader.
+      findings_as_warnings_ = !flow.reachable && !flow.cut_by_fault;
+      check_line(line, space);
+      findings_as_warnings_ = false;
+      if (flow.reachable && (ends_flow(line) || always_fails_)) {
+        flow.reachable = false;
+        flow.cut_at = flow.number;
+        flow.cut_by_fault = always_fails_;
+      }
+    }
+    flow.start = line.end;
+  }
+
+  // Tells the findings held back for the lines after the last line that
+  // does something up to the line at `end`; when too many were held, checks
+  // those lines again, telling their findings at once.
+  void release_held(std::size_t end) {
+    if (held_overflow_) {
+      held_.clear();
+      held_overflow_ = false;
+      holding_ = false;
+      Flow flow = after_doing_;
+      while (flow.start < end) check_next_line(flow);
+      return;
+    }
+    for (const Finding& finding : held_) sink_(finding);
+    held_.clear();
+  }
+
   void add(Severity severity, std::string text) {
     if (findings_as_warnings_) severity = Severity::kWarning;
-    findings_.push_back({line_, severity, std::move(text)});
+    Finding finding{line_, severity, std::move(text)};
+    if (!holding_) {
+      sink_(finding);
+    } else if (held_.size() < kHeldMax && !held_overflow_) {
+      held_.push_back(std::move(finding));
+    } else {
+      held_.clear();
+      held_overflow_ = true;
+    }
   }
 
   // Behind a line that always fails, the lines are checked as they will run
@@ -181,26 +253,31 @@ class Checker {
         break;
       case LineKind::kUnknown:
       case LineKind::kDirective:
-      case LineKind::kFilePosition:
-      case LineKind::kRecordWrite:
       case LineKind::kLookup:
-      case LineKind::kTransmit:
         check_general(line);
+        break;
+      case LineKind::kRecordWrite:
+        check_record_write(line.parts.record_write);
+        break;
+      case LineKind::kFilePosition:
+        check_file_position(line.parts.file_position);
+        break;
+      case LineKind::kTransmit:
+        check_transmit(line.parts.transmit, space);
         break;
       default:
         break;
     }
   }
 
-  // The first label line of a name is the one every branch finds.
-  void check_label_line() {
-    std::size_t index = label_lines_.size();
-    label_lines_.push_back(line_);
+  // The first label line of a name is the one every branch finds. `index`
+  // counts the label lines before this one.
+  void check_label_line(std::size_t index) {
+    if (index == label_lines_.size()) label_lines_.push_back(static_cast<std::uint32_t>(line_));  // once
     if (index >= labels_.size()) return;
     const std::size_t* first = labels_.find(labels_.name(index));
     if (first == nullptr || *first == labels_[index].start) return;
-    std::size_t winner = 0;
-    while (labels_[winner].start != *first) ++winner;
+    std::size_t winner = labels_.index_before(*first);
     warning("the label " + std::string(labels_.name(index)) +
             " is defined again: every branch and call goes to " + "the first one, on line " +
             std::to_string(label_lines_[winner]) + ", never to this one");
@@ -381,47 +458,29 @@ class Checker {
       }
       return;
     }
-    switch (c) {
-      case 'L':
-        error("the lookup command L is not implemented: running it ends the run " +
-              quoted(messages::kLookupMissing));
-        break;
-      case 'R':
-        check_record_write();
-        break;
-      case 'H':
-        check_file_position();
-        break;
-      case 'X':
-        check_transmit();
-        break;
-      default:
-        break;
+    if (line.kind == LineKind::kLookup) {
+      error("the lookup command L is not implemented: running it ends the run " +
+            quoted(messages::kLookupMissing));
     }
   }
 
-  // The transmit's operand, compiled as its run evaluates it.
-  void check_transmit() {
-    TransmitRequest request = parse_transmit(text_);
-    if (!request.has_comma) {
+  void check_transmit(const TransmitCode& code, const CodeSpace& space) {
+    if (!code.has_comma) {
       error("a transmit needs a ',' before its text: running the line ends the run " +
             quoted(messages::kTransmitSyntaxError));
       return;
     }
-    if (FindType(request.operand.data()) != ValueType::kAlpha) {
+    if (code.type != ValueType::kAlpha) {
       if (check_colon_in_quotes(nullptr)) return;
-      error(std::string("a transmit sends only a text, and its operand is ") +
-            type_name(FindType(request.operand.data())) + ": running the line ends the run " +
-            quoted(messages::kInvalidTransmitType));
+      error(std::string("a transmit sends only a text, and its operand is ") + type_name(code.type) +
+            ": running the line ends the run " + quoted(messages::kInvalidTransmitType));
       return;
     }
-    CodeSpace space;
-    (void)space.compile_alpha(request.operand.data());
     check_operands(space);
   }
 
-  void check_record_write() {
-    switch (parse_record_write(text_).kind) {
+  void check_record_write(const RecordWriteLine& parsed) {
+    switch (parsed.kind) {
       case RecordWriteLine::Kind::kDefaultValue:
         error(
             "a blank after R asks for a default value record, which is not implemented: running the line "
@@ -439,9 +498,9 @@ class Checker {
     }
   }
 
-  void check_file_position() {
-    if (is_find_form(text_)) return;
-    switch (parse_position(text_).kind) {
+  void check_file_position(const FilePositionCode& code) {
+    if (code.find) return;
+    switch (code.kind) {
       case PositionLine::Kind::kSyntaxError:
         error(
             "a file position is H, a file letter, '=' and a record number: running this line ends the run " +
@@ -456,38 +515,36 @@ class Checker {
     }
   }
 
-  // A run that passes the last line that does something goes past the end
-  // of the script and stops there with the message of an unknown command.
-  void check_end(std::size_t last_doing, std::size_t lines) {
-    if (last_doing == 0) {
-      line_ = std::max<std::size_t>(lines, 1);
-      warning("no line does anything: a run goes past the end of the script at once " +
-              quoted(messages::kUnknownCommand));
-      return;
-    }
-    line_ = last_doing;
-    warning(
-        "this is the last line that does something and it is no E: a run that passes it goes past the end "
-        "of the script " +
-        quoted(messages::kUnknownCommand));
-  }
-
   const char* image_;
   std::size_t size_;
   LabelTable labels_;
-  std::vector<std::size_t> label_lines_;  // the line number of each label line, in file order
-  char text_[kInstrSize] = {};            // the current line as the command buffer holds it
+  const FindingSink& sink_;
+  // The line number of each label line, in file order; a script of at most
+  // kScriptLimit bytes has fewer lines than 32 bits count.
+  std::vector<std::uint32_t> label_lines_;
+  char text_[kInstrSize] = {};  // the current line as the command buffer holds it
   std::size_t line_ = 0;
   bool always_fails_ = false;          // the current line met an error() finding
   bool findings_as_warnings_ = false;  // the current line is dead code: its faults cannot end a run
-  std::vector<Finding> findings_;
+  bool holding_ = false;               // findings are held back (see run)
+  bool held_overflow_ = false;         // more than kHeldMax were: the lines are checked again
+  std::vector<Finding> held_;
+  Flow after_doing_;  // the flow after the last line that does something and that a run reaches
 };
 
 }  // namespace
 
 const char* severity_name(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
 
-std::vector<Finding> check_script(const char* image, std::size_t size) { return Checker(image, size).run(); }
+void check_script(const char* image, std::size_t size, const FindingSink& sink) {
+  Checker(image, size, sink).run();
+}
+
+std::vector<Finding> check_script(const char* image, std::size_t size) {
+  std::vector<Finding> findings;
+  check_script(image, size, [&findings](const Finding& finding) { findings.push_back(finding); });
+  return findings;
+}
 
 int run_check(Files& files, Console& console, Clock& clock, const Options& options, const char* env_port) {
   if (options.positional.empty()) {
@@ -513,19 +570,17 @@ int run_check(Files& files, Console& console, Clock& clock, const Options& optio
     return 2;
   }
   int status = 0;
-  auto tell_findings = [&](const std::string& file, const std::vector<Finding>& findings) {
-    for (const Finding& finding : findings) {
-      tell(diagnostic_line(file, finding.line, severity_name(finding.severity), finding.text));
-      if (finding.severity == Severity::kError) status = 1;
-    }
+  auto tell_finding = [&](const std::string& file, const Finding& finding) {
+    tell(diagnostic_line(file, finding.line, severity_name(finding.severity), finding.text));
+    if (finding.severity == Severity::kError) status = 1;
   };
-  tell_findings(path, check_script(image.data(), image.size()));
+  check_script(image.data(), image.size(), [&](const Finding& finding) { tell_finding(path, finding); });
   if (options.positional.size() >= 3) {
     const std::string& keys = options.positional[2];
     std::vector<char> bytes;
     std::string keys_why = read_whole_file(files, keys.c_str(), kKeystrokeScriptLimit, bytes);
     if (keys_why.empty()) {
-      tell_findings(keys, check_keystrokes(bytes));
+      for (const Finding& finding : check_keystrokes(bytes)) tell_finding(keys, finding);
     } else {
       tell(keys + ": error: cannot read the keystroke script: " + keys_why);
       status = 1;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,12 @@ struct Finding {
   std::string text;
 };
 
-// The findings of a script image, in line order.
+using FindingSink = std::function<void(const Finding&)>;
+
+// Tells `sink` the findings of a script image, in line order, as they are
+// found: however many there are, they are never all kept.
+void check_script(const char* image, std::size_t size, const FindingSink& sink);
+// The same, all at once.
 std::vector<Finding> check_script(const char* image, std::size_t size);
 
 // "error" or "warning".

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "commands/branch.h"
 #include "diagnostics/run_end.h"
 #include "diagnostics/transcript.h"
 #include "engine/decoded_line.h"
@@ -60,11 +59,11 @@ void Trace::register_stored(Interpreter& st, const StoredRegister& stored) {
 }
 
 void Trace::jumped(Interpreter& st, std::size_t target) {
-  BranchLine parsed;
-  parse_branch_line(st.line(), parsed);
-  std::string text = where(st, running_line_start(st)) + (st.line()[0] == 'S' ? "   calls " : "   goes to ");
-  if (parsed.label) text += std::string(*parsed.label) + ", ";
-  // The label line is the one before the target.
+  char command = st.current != nullptr ? st.current->command : st.line()[0];
+  std::string text = where(st, running_line_start(st)) + (command == 'S' ? "   calls " : "   goes to ");
+  // The target is the line after the label line the branch names.
+  std::size_t label = st.labels.index_before(target);
+  if (label < st.labels.size()) text += std::string(st.labels.name(label)) + ", ";
   emit(st, text + "line " + std::to_string(line_number(st, target) - 1));
 }
 

@@ -255,6 +255,22 @@ Label LabelTable::operator[](std::size_t i) const {
   return label;
 }
 
+std::size_t LabelTable::index_before(std::size_t start) const {
+  const Entry* entry = entries();
+  std::size_t low = 0;
+  std::size_t count = count_;
+  while (count > 0) {
+    std::size_t half = count / 2;
+    if (entry[low + half].start < start) {
+      low += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return low < count_ && entry[low].start == start ? low : count_;
+}
+
 const std::size_t* LabelTable::find(std::string_view name) const {
   if (count_ == 0 || name.size() > kLabelNameMax) return nullptr;
   const auto* slot = reinterpret_cast<const std::uint64_t*>(slots_.get());

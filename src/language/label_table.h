@@ -48,6 +48,10 @@ class LabelTable {
   // exactly; nullptr when there is none.
   const std::size_t* find(std::string_view name) const;
 
+  // The index of the label line that the line at `start` follows (the
+  // labels are in file order); size() when no label line comes right before it.
+  std::size_t index_before(std::size_t start) const;
+
  private:
   struct Entry {
     std::size_t start;   // first byte of the line after the label line

@@ -23,6 +23,17 @@ std::string show(const std::vector<Finding>& findings) {
   return text;
 }
 
+// The findings are the expected ones, in their order.
+bool same_findings(const std::vector<Finding>& found, const std::vector<Expected>& expected) {
+  if (found.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (found[i].line != expected[i].line || found[i].severity != expected[i].severity ||
+        found[i].text.find(expected[i].fragment) == std::string::npos)
+      return false;
+  }
+  return true;
+}
+
 // One faulty line (or a faultless form) per row, in a script that is
 // otherwise sound: exactly the expected findings, in line order.
 TEST(StaticCheck, FaultyLines) {
@@ -133,12 +144,9 @@ TEST(StaticCheck, FaultyLines) {
   };
   for (const auto& row : rows) {
     std::vector<Finding> found = check_script(row.script.data(), row.script.size());
-    bool same = found.size() == row.expected.size();
-    for (std::size_t i = 0; same && i < found.size(); ++i) {
-      same = found[i].line == row.expected[i].line && found[i].severity == row.expected[i].severity &&
-             found[i].text.find(row.expected[i].fragment) != std::string::npos;
-    }
-    EXPECT_TRUE(same) << "script:\n" << row.script << "\nfound:\n" << show(found);
+    EXPECT_TRUE(same_findings(found, row.expected)) << "script:\n"
+                                                    << row.script << "\nfound:\n"
+                                                    << show(found);
   }
 }
 
@@ -168,6 +176,29 @@ TEST(StaticCheck, SoundScriptHasNoFinding) {
       "\x1a";
   std::vector<Finding> found = check_script(script.data(), script.size());
   EXPECT_TRUE(found.empty()) << show(found);
+}
+
+// The warning that a run passes the last line that does something belongs
+// to that line: it comes before the findings of the label lines after it,
+// whether few of them are held back until the end or so many that they are
+// checked again.
+TEST(StaticCheck, FindingsComeInLineOrderHoweverManyFollowTheLastLine) {
+  for (std::size_t labels : {std::size_t{2}, std::size_t{3000}}) {
+    std::string script = "P\"x\"\r\n";
+    std::string tail;
+    for (std::size_t i = 0; i < labels; ++i) tail += ".A\r\n";
+    script += tail + "P\"y\"\r\n" + tail;
+    std::vector<Expected> expected;
+    const std::size_t second_print = labels + 2;
+    for (std::size_t line = 3; line < second_print; ++line)
+      expected.push_back({line, Severity::kWarning, ".A is"});
+    expected.push_back({second_print, Severity::kWarning, "the last line that does something"});
+    for (std::size_t line = second_print + 1; line <= second_print + labels; ++line)
+      expected.push_back({line, Severity::kWarning, "on line 2, never to this one"});
+    std::vector<Finding> found = check_script(script.data(), script.size());
+    EXPECT_TRUE(same_findings(found, expected)) << labels << " label lines; found:\n"
+                                                << show(found).substr(0, 4000);
+  }
 }
 
 // A script cannot drive the terminal that shows its findings: an ESC that

@@ -29,6 +29,21 @@ TEST(LabelTable, FindsLabelLinesInFileOrderWithTheirNextLine) {
   EXPECT_EQ(table[2].start, image.size());
 }
 
+// The label line right before a line, found from where that line starts.
+TEST(LabelTable, IndexBeforeFindsTheLabelLineBeforeALine) {
+  std::string image = ".A\r\n.B\r\nPX\r\n.C\r\n.B\r\nE";
+  LabelTable table = build(image);
+  const struct {
+    std::size_t start;
+    std::size_t index;  // table.size(): none
+  } cases[] = {
+      {image.find(".B"), 0},        {image.find("PX"), 1}, {image.rfind(".B"), 2},
+      {image.find("E"), 3},         {0, table.size()},     {image.find(".C"), table.size()},
+      {image.size(), table.size()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(table.index_before(c.start), c.index) << c.start;
+}
+
 TEST(LabelTable, LineEndsOfEitherKindGiveTheSameNames) {
   std::string crlf_image = ".A\r\n.B\r\n";
   std::string lf_image = ".A\n.B\n";
