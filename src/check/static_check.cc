@@ -141,8 +141,10 @@ class Checker {
     CodeSpace space;
     LineDraft line;
     decode_line(image_, size_, start, labels_, line, space);
-    bool too_long = false;
-    (void)copy_line(image_, size_, start, text_, too_long);
+    line_bytes_ = image_ + start;
+    line_text_ = std::string_view(line_bytes_, std::min(line.end, size_) - start);
+    line_text_ = line_text_.substr(0, line_text_.find('\0'));  // as the command buffer shows it
+    operand_end_ = operand_end_column(line);
     line_ = flow.number;
     if (line.command == '.' && line.kind == LineKind::kNothing) {
       check_label_line(flow.label_lines++);
@@ -212,6 +214,27 @@ class Checker {
   // An error that a run meets when the line's condition holds.
   void error_when_true(std::string text) { add(Severity::kError, std::move(text)); }
   void warning(std::string text) { add(Severity::kWarning, std::move(text)); }
+
+  // Where a ':' (or for X a ';') inside a quoted text ended the line's
+  // operand, as its decoder found it; kNoColumn when nowhere.
+  static std::size_t operand_end_column(const LineDraft& line) {
+    std::uint8_t at = 0;
+    switch (line.kind) {
+      case LineKind::kDefine:
+      case LineKind::kConvert:
+        at = line.parts.assign.end_in_quotes;
+        break;
+      case LineKind::kPrint:
+        at = line.parts.print.end_in_quotes;
+        break;
+      case LineKind::kTransmit:
+        at = line.parts.transmit.end_in_quotes;
+        break;
+      default:
+        break;
+    }
+    return at == 0 ? kNoColumn : at;
+  }
 
   // The run never goes on to the next line after this one.
   static bool ends_flow(const LineDraft& line) {
@@ -286,9 +309,9 @@ class Checker {
   // A ':' inside a quoted text ends the operand there: an error when the
   // operand is then left malformed, a surprise otherwise.
   bool check_colon_in_quotes(const CodeSpace* space) {
-    std::size_t at = operand_end_in_quotes(text_);
+    std::size_t at = operand_end_;
     if (at == kNoColumn) return false;
-    std::string text = std::string("the '") + text_[at] + "' at column " + std::to_string(at + 1) +
+    std::string text = std::string("the '") + line_bytes_[at] + "' at column " + std::to_string(at + 1) +
                        " lies inside a quoted text, but it ends the operand there";
     if (space != nullptr && !malformed_operand(*space).empty()) {
       error(text + ", which is then left without its closing quote: running the line ends the run");
@@ -307,9 +330,11 @@ class Checker {
   void check_assignment(const LineDraft& line, const CodeSpace& space) {
     const AssignmentCode& code = line.parts.assign;
     bool define = line.kind == LineKind::kDefine;
-    if (text_[1] == ' ' && code.split && code.target_type == ValueType::kNone &&
+    if (line_text_.size() > 1 && line_text_[1] == ' ' && code.split && code.target_type == ValueType::kNone &&
         code.source_type != ValueType::kNone) {
-      std::string fix = std::string(1, text_[0]) + std::string(skip_blanks(text_ + 1));
+      std::string fix =
+          std::string(1, line_text_[0]) +
+          std::string(line_text_.substr(std::min(line_text_.find_first_not_of(' ', 1), line_text_.size())));
       fix.erase(fix.find_last_not_of(" \r\n") + 1);
       if (define) {
         error("a blank follows D, so the define has no target: running the line ends the run " +
@@ -349,8 +374,8 @@ class Checker {
   // message of operands of two types.
   bool check_condition_line(const ConditionCode& c, const CodeSpace& space, const char* mismatch,
                             bool* never_true) {
-    std::size_t dot = label_start_in_quotes(text_);
-    if (dot != kNoColumn) {
+    if (c.label_in_quotes != 0) {
+      std::size_t dot = c.label_in_quotes;
       std::string text = "the '.' at column " + std::to_string(dot + 1) +
                          " lies inside a quoted text, but it ends the condition and starts the label there";
       if (!malformed_operand(space).empty()) {
@@ -398,9 +423,7 @@ class Checker {
   // Only '=' matches a pattern: any other operator compares "#", "?" and "@"
   // as the characters they are.
   void check_pattern_compared(const ConditionCode& c, const CodeSpace& space) {
-    ConditionParts parts;
-    SplitCondition(text_ + 1, parts);
-    std::string_view right(parts.right);
+    std::string_view right(line_bytes_ + c.right_column, c.right_length);
     bool in_quotes = false;
     for (char ch : right) {
       if (ch == '"') in_quotes = !in_quotes;
@@ -422,7 +445,7 @@ class Checker {
       return;
     if (never_true) return;
     const char* what = code.call ? "call" : "branch";
-    if (!code.has_label) {
+    if (!code.has_label()) {
       if (code.conditional) {
         error_when_true(std::string("the ") + what +
                         " names no label: when its condition holds the run ends " +
@@ -431,9 +454,8 @@ class Checker {
       return;
     }
     if (code.target != nullptr) return;
-    BranchLine parsed;
-    parse_branch_line(text_, parsed);
-    std::string note = missing_label_note(labels_, parsed.label.value_or(std::string_view()));
+    std::string note =
+        missing_label_note(labels_, std::string_view(line_bytes_ + code.label_column, code.label_length));
     if (code.conditional) {
       error_when_true(note + ": when the condition holds the run ends " +
                       quoted(messages::kInvalidSubroutineLabel));
@@ -522,7 +544,11 @@ class Checker {
   // The line number of each label line, in file order; a script of at most
   // kScriptLimit bytes has fewer lines than 32 bits count.
   std::vector<std::uint32_t> label_lines_;
-  char text_[kInstrSize] = {};  // the current line as the command buffer holds it
+  std::string_view line_text_;           // the current line, its line end included
+  std::size_t operand_end_ = kNoColumn;  // where a stop inside a quoted text ended the operand
+  // The current line's bytes in the image, where the columns of its decoded
+  // parts point.
+  const char* line_bytes_ = nullptr;
   std::size_t line_ = 0;
   bool always_fails_ = false;          // the current line met an error() finding
   bool findings_as_warnings_ = false;  // the current line is dead code: its faults cannot end a run

@@ -42,9 +42,12 @@ void parse_return_line(const char* line, ReturnLine& parsed);
 struct BranchCode {
   bool call = false;  // "S": remembers the line after it as a return point
   bool conditional = false;
-  bool has_label = false;
+  std::uint8_t label_column = 0;  // the label as the line names it
+  std::uint8_t label_length = 0;  // 0: the line names none
   ConditionCode condition{};
   const std::size_t* target = nullptr;  // start of the line after the label; nullptr: not found
+
+  bool has_label() const { return label_length != 0; }
 };
 void decode_branch(const char* line, const LabelTable& labels, BranchCode& code, CodeSpace& space);
 Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view);

@@ -3,6 +3,7 @@
 #include "commands/branch.h"
 #include "commands/commands.h"
 #include "core/console_out.h"
+#include "language/operand_ends.h"
 #include "language/run_messages.h"
 
 namespace zqt {
@@ -37,7 +38,10 @@ void parse_branch_line(const char* line, BranchLine& parsed) {
   while (*end != '\0' && *end != '\r' && *end != '\n') ++end;
   parsed.shown = std::string_view(rest, static_cast<std::size_t>(end - rest));
   parsed.conditional = *rest != '.';
-  if (parsed.conditional) SplitCondition(rest, parsed.condition);
+  if (parsed.conditional) {
+    SplitCondition(rest, parsed.condition);
+    parsed.condition.right_at += 1;
+  }
   parsed.label = FindLineLabel(rest);
 }
 
@@ -45,7 +49,10 @@ void parse_return_line(const char* line, ReturnLine& parsed) {
   const char* p = line + 1;
   while (*p == ' ') ++p;
   parsed.conditional = !(*p == '\0' || *p == '\r' || *p == '\n' || *p == ':');
-  if (parsed.conditional) SplitCondition(p, parsed.condition);
+  if (parsed.conditional) {
+    SplitCondition(p, parsed.condition);
+    parsed.condition.right_at += static_cast<std::size_t>(p - line);
+  }
 }
 
 Outcome push_return_point(Interpreter& st) {
@@ -61,9 +68,15 @@ void decode_branch(const char* line, const LabelTable& labels, BranchCode& code,
   code = BranchCode{};
   code.call = line[0] == 'S';
   code.conditional = parsed.conditional;
-  if (parsed.conditional) code.condition = compile_condition(parsed.condition, space);
-  code.has_label = parsed.label.has_value();
-  if (code.has_label) code.target = GetSubAddr(labels, *parsed.label);
+  if (parsed.conditional) {
+    code.condition = compile_condition(parsed.condition, space);
+    code.condition.label_in_quotes = column_byte(label_start_in_quotes(line));
+  }
+  if (parsed.label) {
+    code.label_column = static_cast<std::uint8_t>(parsed.label->data() - line);
+    code.label_length = static_cast<std::uint8_t>(parsed.label->size());
+    code.target = GetSubAddr(labels, *parsed.label);
+  }
 }
 
 Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view) {
@@ -79,7 +92,7 @@ Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view) {
   bool truth = false;
   Outcome decided = test_condition(st, code.condition, view, messages::kBranchCompareMismatch, truth);
   if (!decided.proceeds() || !truth) return decided;  // false: the label is not looked at
-  if (!code.has_label) return Outcome::abort(format(messages::kInvalidLineLabel, st.line()));
+  if (!code.has_label()) return Outcome::abort(format(messages::kInvalidLineLabel, st.line()));
   if (code.target == nullptr) {
     return Outcome::abort(format(messages::kInvalidSubroutineLabel, st.line()));
   }
@@ -91,7 +104,10 @@ void decode_return(const char* line, ReturnCode& code, CodeSpace& space) {
   parse_return_line(line, parsed);
   code = ReturnCode{};
   code.conditional = parsed.conditional;
-  if (parsed.conditional) code.condition = compile_condition(parsed.condition, space);
+  if (parsed.conditional) {
+    code.condition = compile_condition(parsed.condition, space);
+    code.condition.label_in_quotes = column_byte(label_start_in_quotes(line));
+  }
 }
 
 Outcome run_return(Interpreter& st, const ReturnCode& code, CodeView view) {

@@ -38,6 +38,8 @@ std::uint32_t wait_duration_ms(const char* line);
 // A print line decoded: its operand's type and program.
 struct PrintCode {
   ValueType type = ValueType::kNone;
+  // The column of a ':' inside a quoted text, where the operand ended; 0: none.
+  std::uint8_t end_in_quotes = 0;
   std::uint32_t operand = 0;
 };
 void decode_print(const char* line, PrintCode& code, CodeSpace& space);

@@ -121,6 +121,7 @@ void SplitCondition(const char* text, ConditionParts& parts) {
   begin = p;
   while (*p != '\0' && *p != '.') ++p;
   copy_range(begin, p, parts.right);
+  parts.right_at = static_cast<std::size_t>(begin - text);
 }
 
 bool has_pattern(const char* text) { return std::strpbrk(text, "#?@") != nullptr; }
@@ -158,7 +159,9 @@ ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space) {
   code.left_type = FindType(parts.left);
   code.right_type = FindType(parts.right);
   code.op = FindCondition(parts.op);
-  code.op_length = static_cast<std::uint32_t>(std::strlen(parts.op));
+  code.op_length = static_cast<std::uint8_t>(std::strlen(parts.op));
+  code.right_column = static_cast<std::uint8_t>(parts.right_at);
+  code.right_length = static_cast<std::uint8_t>(std::strlen(parts.right));
   code.op_text = space.store_text(parts.op, code.op_length);
   if (code.left_type != code.right_type) return code;
   if (code.left_type == ValueType::kNumeric) {

@@ -59,6 +59,9 @@ struct ConditionParts {
   char left[kStrRegSize];
   char op[kInstrSize];
   char right[kStrRegSize];
+  // Where the right operand starts: its offset in the text that was cut
+  // (parse_branch_line and parse_return_line make it its column in the line).
+  std::size_t right_at = 0;
 };
 
 // Cuts `text` (the line after its command letter) into its three parts:
@@ -101,7 +104,14 @@ struct ConditionCode {
   std::uint32_t left = 0;  // programs in the line's code space
   std::uint32_t right = 0;
   std::uint32_t op_text = 0;  // the operator run, for its message, in the text store
-  std::uint32_t op_length = 0;
+  std::uint8_t op_length = 0;
+  // The right operand's column in the line and its length, its line end
+  // included: a line that is decoded fits the command buffer.
+  std::uint8_t right_column = 0;
+  std::uint8_t right_length = 0;
+  // The column of a '.' inside a quoted text, where the right operand ended
+  // and the label started; 0: none (set by the line's decoder).
+  std::uint8_t label_in_quotes = 0;
 };
 ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space);
 

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/operand_ends.h"
 #include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
@@ -126,6 +127,7 @@ std::uint32_t compile(CodeSpace& space, ValueType type, const char* text) {
 // Splits the line and types its operands.
 bool split_and_type(const char* line, AssignmentCode& code, AssignmentLine& parsed) {
   code = AssignmentCode{};
+  code.end_in_quotes = column_byte(operand_end_in_quotes(line));
   code.split = split_assignment(line, parsed);
   if (!code.split) return false;
   code.target_type = FindType(parsed.target);

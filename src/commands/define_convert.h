@@ -24,6 +24,8 @@ bool split_assignment(const char* line, AssignmentLine& parsed);
 // A define or convert line decoded: its operands compiled by type.
 struct AssignmentCode {
   bool split = false;  // split_assignment found the "="
+  // The column of a ':' inside a quoted text, where an operand ended; 0: none.
+  std::uint8_t end_in_quotes = 0;
   ValueType target_type = ValueType::kNone;
   ValueType source_type = ValueType::kNone;
   bool target_is_field = false;           // the target starts with a file letter

@@ -5,6 +5,7 @@
 #include "core/console_out.h"
 #include "language/fix_control.h"
 #include "language/operand.h"
+#include "language/operand_ends.h"
 #include "language/run_messages.h"
 #include "values/alpha_eval.h"
 #include "values/numeric_eval.h"
@@ -45,6 +46,7 @@ void decode_print(const char* line, PrintCode& code, CodeSpace& space) {
   print_operand(line, operand);
   code.type = FindType(operand);
   code.operand = 0;
+  code.end_in_quotes = column_byte(operand_end_in_quotes(line));
   if (code.type == ValueType::kNumeric) code.operand = space.compile_numeric(operand);
   if (code.type == ValueType::kAlpha) code.operand = space.compile_alpha(operand);
 }

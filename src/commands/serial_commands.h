@@ -54,6 +54,7 @@ TransmitRequest parse_transmit(const char* line);
 struct TransmitCode {
   bool has_comma = false;
   bool sets_port = false;
+  std::uint8_t end_in_quotes = 0;  // the column of a ':' or ';' inside a quoted text, where the operand ended
   ValueType type = ValueType::kNone;
   std::uint32_t operand = 0;
 };

@@ -4,6 +4,7 @@
 #include "commands/serial_commands.h"
 #include "core/console_out.h"
 #include "language/operand.h"
+#include "language/operand_ends.h"
 #include "language/run_messages.h"
 #include "values/operand_code.h"
 
@@ -42,6 +43,7 @@ void decode_transmit(const char* line, TransmitCode& code, CodeSpace& space) {
   TransmitRequest request = parse_transmit(line);
   code.has_comma = request.has_comma;
   code.sets_port = request.sets_port;
+  code.end_in_quotes = column_byte(operand_end_in_quotes(line));
   if (!request.has_comma) return;
   code.type = FindType(request.operand.data());
   if (code.type == ValueType::kAlpha) code.operand = space.compile_alpha(request.operand.data());

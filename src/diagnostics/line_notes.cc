@@ -6,21 +6,6 @@
 namespace zqt {
 namespace {
 
-bool ends_line(char c) { return c == '\0' || c == '\r' || c == '\n'; }
-
-// The first byte of `stops` met inside a quoted text, from line[1] on.
-std::size_t first_in_quotes(const char* line, std::string_view stops) {
-  bool quoted = false;
-  for (std::size_t i = 1; !ends_line(line[i]); ++i) {
-    if (line[i] == '"') {
-      quoted = !quoted;
-    } else if (quoted && stops.find(line[i]) != std::string_view::npos) {
-      return i;
-    }
-  }
-  return kNoColumn;
-}
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -29,28 +14,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
-
-std::size_t operand_end_in_quotes(const char* line) {
-  switch (line[0]) {
-    case 'C':
-    case 'D':
-    case 'P':
-      return first_in_quotes(line, ":");
-    case 'X':
-      return first_in_quotes(line, ":;");
-    default:
-      return kNoColumn;
-  }
-}
-
-std::size_t label_start_in_quotes(const char* line) {
-  if (line[0] != 'G' && line[0] != 'S' && line[0] != 'Q') return kNoColumn;
-  return first_in_quotes(line, ".");
-}
-
-namespace {
 
 // The number of single-character edits (insert, delete, replace, swap of
 // two neighbours) that turn `a` into `b`; names are at most 29 characters.

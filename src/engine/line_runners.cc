@@ -34,8 +34,8 @@ std::uint8_t truth_bits(CompareOp op) {
 
 bool is_plain_branch(const BranchCode& code, ValueType type) {
   const ConditionCode& c = code.condition;
-  return !code.call && code.conditional && code.has_label && code.target != nullptr && c.left_type == type &&
-         c.right_type == type && c.op != CompareOp::kNone;
+  return !code.call && code.conditional && code.has_label() && code.target != nullptr &&
+         c.left_type == type && c.right_type == type && c.op != CompareOp::kNone;
 }
 
 DecodedLine* stop_with(Interpreter& st, Outcome outcome) {
