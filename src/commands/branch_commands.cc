@@ -82,10 +82,10 @@ void decode_branch(const char* line, const LabelTable& labels, BranchCode& code,
 Outcome run_branch(Interpreter& st, const BranchCode& code, CodeView view) {
   if (!code.conditional) {
     if (code.target == nullptr) {
-      BranchLine line;
-      parse_branch_line(st.line(), line);
-      return Outcome::abort(
-          format(messages::kLabelNotFound, static_cast<int>(line.shown.size()), line.shown.data()));
+      // The message shows the line from its second byte to its line end.
+      const char* rest = st.line() + 1;
+      int shown = static_cast<int>(std::strcspn(rest, "\r\n"));
+      return Outcome::abort(format(messages::kLabelNotFound, shown, rest));
     }
     return go_to(st, code.call, *code.target);
   }

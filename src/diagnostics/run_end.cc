@@ -28,28 +28,49 @@ std::size_t skip_escape(std::string_view text, std::size_t i) {
   return i < text.size() ? i + 1 : i;  // the final byte
 }
 
-// Notes the line's own text explains.
+// Where a ':' (or for X a ';') inside a quoted text ended the line's operand,
+// as its decoder found it; 0 when nowhere.
+std::uint8_t operand_end_column(const LineDraft& line) {
+  switch (line.kind) {
+    case LineKind::kDefine:
+    case LineKind::kConvert:
+      return line.parts.assign.end_in_quotes;
+    case LineKind::kPrint:
+      return line.parts.print.end_in_quotes;
+    case LineKind::kTransmit:
+      return line.parts.transmit.end_in_quotes;
+    default:
+      return 0;
+  }
+}
+
+// Where a '.' inside a quoted text started the label; 0 when nowhere.
+std::uint8_t label_column_in_quotes(const LineDraft& line) {
+  if (line.kind == LineKind::kBranch) return line.parts.branch.condition.label_in_quotes;
+  if (line.kind == LineKind::kReturn) return line.parts.ret.condition.label_in_quotes;
+  return 0;
+}
+
+// Notes on what the line's decoder found in it.
 void add_line_notes(Interpreter& st, std::string& notes) {
   auto add = [&notes](const std::string& note) {
     if (!note.empty()) notes += note + '\n';
   };
-  char line[kInstrSize];
-  bool too_long = false;
-  (void)copy_line(st.script.data(), st.script.size(), st.line_start, line, too_long);
-  std::size_t at = operand_end_in_quotes(line);
-  if (at != kNoColumn) {
-    add(std::string("the '") + line[at] + "' at column " + std::to_string(at + 1) +
+  CodeSpace space;
+  LineDraft line;
+  decode_line(st.script.data(), st.script.size(), st.line_start, st.labels, line, space);
+  const char* text = st.script.data() + st.line_start;
+  if (std::size_t at = operand_end_column(line); at != 0) {
+    add(std::string("the '") + text[at] + "' at column " + std::to_string(at + 1) +
         " lies inside a quoted text, but it ends the operand there");
   }
-  at = label_start_in_quotes(line);
-  if (at != kNoColumn) {
+  if (std::size_t at = label_column_in_quotes(line); at != 0) {
     add("the '.' at column " + std::to_string(at + 1) +
         " lies inside a quoted text, but it ends the condition and starts the label there");
   }
-  if (line[0] == 'G' || line[0] == 'S') {
-    BranchLine branch;
-    parse_branch_line(line, branch);
-    if (branch.label) add(missing_label_note(st.labels, *branch.label));
+  if (line.kind == LineKind::kBranch && line.parts.branch.has_label()) {
+    const BranchCode& branch = line.parts.branch;
+    add(missing_label_note(st.labels, std::string_view(text + branch.label_column, branch.label_length)));
   }
 }
 
