@@ -107,7 +107,12 @@ struct CodeView {
 
 // The text of a kStrLiteral or kFieldUnclosed node.
 inline std::string_view node_text(CodeView code, const OperandNode& node) {
-  return {code.text + node.text + 1, static_cast<unsigned char>(code.text[node.text])};
+  std::size_t length = static_cast<unsigned char>(code.text[node.text]);
+  // Known to be below 256, a length makes the compiler copy such a text with
+  // "rep movsb", which takes longer to start than the library's copy takes
+  // for the few bytes of a script's text: the length is hidden from it.
+  __asm__("" : "+r"(length));
+  return {code.text + node.text + 1, length};
 }
 
 // A copy's count and a middle copy's start.
