@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/console_out.h"
@@ -61,7 +62,12 @@ int out_of_memory(Interpreter& st, const RunLogs& logs) {
 }
 
 int run_script(Platform& platform, const Options& options, const RunLogs& logs, const Transcript* file) {
-  Interpreter st(platform);
+  // On the heap, not the stack: the stack's start moves by 16 bytes from run
+  // to run, and with it which of the run state's bytes share their offset in
+  // a page with the decoded lines the loop reads, which made a counting loop
+  // a fifth slower in some runs and not in others.
+  auto state = std::make_unique<Interpreter>(platform);
+  Interpreter& st = *state;
   st.options = options;
   if (file != nullptr && file->is_open()) st.transcript_file = file->file_id();
   RunObservers observers(logs.text, logs.json, st.options.trace);
