@@ -88,11 +88,7 @@ std::size_t DecodedLine::pack(const LineDraft& draft, const CodeSpace& space, st
     shape_at = offsets.shape_at;
     std::memcpy(to + shape_at, reinterpret_cast<const std::byte*>(&draft.parts.simple), shape);
   }
-  std::size_t fused_at = 0;
-  if (draft.fused) {
-    fused_at = offsets.fused_at;
-    std::memcpy(to + fused_at, &draft.parts.test, sizeof(FusedTest));
-  }
+  if (draft.fused) std::memcpy(to + offsets.fused_at, &draft.parts.test, sizeof(FusedTest));
   std::size_t target_at = 0;
   if (jumps) {
     target_at = offsets.target_at;
@@ -117,7 +113,6 @@ std::size_t DecodedLine::pack(const LineDraft& draft, const CodeSpace& space, st
   line->too_long = draft.too_long;
   line->simple = draft.simple;
   line->shape_at = static_cast<std::uint8_t>(shape_at);
-  line->fused_at = static_cast<std::uint8_t>(fused_at);
   line->target_at = static_cast<std::uint8_t>(target_at);
   line->nodes_at = static_cast<std::uint16_t>(nodes_at);
   line->text_at = static_cast<std::uint16_t>(text_at);

@@ -208,7 +208,6 @@ struct DecodedLine {
   bool too_long;
   bool simple;
   std::uint8_t shape_at;   // where the shape's parts are (0: none)
-  std::uint8_t fused_at;   // where a fused test is (0: none)
   std::uint8_t target_at;  // where the jump target is (0: none)
   std::uint16_t nodes_at;  // where the operand programs are
   std::uint16_t text_at;   // where their text store is
@@ -228,10 +227,7 @@ struct DecodedLine {
   const AssignmentCode& assign() const { return part<AssignmentCode>(); }
   const BranchCode& branch() const { return part<BranchCode>(); }
   const ReturnCode& ret() const { return part<ReturnCode>(); }
-  const SimpleNumbers& simple_numbers() const { return at<const SimpleNumbers>(shape_at); }
-  const PlainTexts& texts() const { return at<const PlainTexts>(shape_at); }
   const RecordField& field() const { return at<const RecordField>(shape_at); }
-  const FusedTest& test() const { return at<const FusedTest>(fused_at); }
   // A branch's target line, or that of the branch a define is fused with;
   // filled when first taken.
   DecodedLine*& target() { return at<DecodedLine*>(target_at); }
