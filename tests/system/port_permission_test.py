@@ -35,6 +35,11 @@ class PortPermission(unittest.TestCase):
         os.chmod(self.dir, 0o755)
         with open(os.path.join(self.dir, "T.ZQT"), "wb") as f:
             f.write(SCRIPT)
+        # The checkout may lie in a directory only root can enter (a private
+        # temporary directory): nobody runs a copy of the binary from here.
+        self.binary = os.path.join(self.dir, "zqt")
+        shutil.copy(BINARY, self.binary)
+        os.chmod(self.binary, 0o755)
         self.master, self.slave = os.openpty()
         self.addCleanup(os.close, self.master)
         self.addCleanup(os.close, self.slave)
@@ -43,7 +48,7 @@ class PortPermission(unittest.TestCase):
     def run_zqt(self, group, mode):
         os.chown(self.device, 0, group)
         os.chmod(self.device, mode)
-        return subprocess.run([BINARY, "--port", "COM2=" + self.device, "T.ZQT"], cwd=self.dir,
+        return subprocess.run([self.binary, "--port", "COM2=" + self.device, "T.ZQT"], cwd=self.dir,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30,
                               preexec_fn=as_nobody)
 
