@@ -11,6 +11,7 @@
 namespace zqt {
 
 struct DecodedLine;
+struct LineDraft;
 class LabelTable;
 
 class DecodedScript {
@@ -47,6 +48,12 @@ class DecodedScript {
   DecodedLine* decode(std::size_t pos);
   // The first line at or after `pos` that does something.
   std::size_t skip_idle_lines(std::size_t pos) const;
+  // The line the run reaches after `draft`, decoded for a look, fused with
+  // it when it can be.
+  void fuse_with_following(LineDraft& draft);
+  // Room for `bytes` at the end of the current chunk (a new chunk when it
+  // lacks it), which an allocate() of at most as many bytes then takes.
+  std::byte* room(std::size_t bytes);
   void* allocate(std::size_t bytes);
 
   const char* image_ = nullptr;

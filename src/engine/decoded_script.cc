@@ -71,7 +71,7 @@ void DecodedScript::insert(Slot slot) {
   ++used_;
 }
 
-void* DecodedScript::allocate(std::size_t bytes) {
+std::byte* DecodedScript::room(std::size_t bytes) {
   bytes = align_up(bytes, alignof(DecodedLine));
   if (chunks_.empty() || chunk_used_ + bytes > chunk_size_) {
     // Chunks double up to a limit: a short script holds little, a long one
@@ -83,9 +83,25 @@ void* DecodedScript::allocate(std::size_t bytes) {
     chunk_used_ = 0;
     chunk_bytes_ += size;
   }
-  void* at = chunks_.back().get() + chunk_used_;
-  chunk_used_ += bytes;
+  return chunks_.back().get() + chunk_used_;
+}
+
+void* DecodedScript::allocate(std::size_t bytes) {
+  std::byte* at = room(bytes);
+  chunk_used_ += align_up(bytes, alignof(DecodedLine));
   return at;
+}
+
+// Not inlined into decode(): the room for a second line's programs is taken
+// from the stack only when a line may be fused (a short run's stack stays on
+// fewer pages).
+[[gnu::noinline]] void DecodedScript::fuse_with_following(LineDraft& draft) {
+  // Decoded for a look: it is decoded for good when the run gets there.
+  CodeSpace after_space;
+  LineDraft after;
+  decode_line(image_, size_, skip_idle_lines(draft.end), *labels_, after, after_space);
+  choose_runner(after, traced_);
+  fuse_with_branch(draft, after);
 }
 
 DecodedLine* DecodedScript::decode(std::size_t pos) {
@@ -93,21 +109,14 @@ DecodedLine* DecodedScript::decode(std::size_t pos) {
   LineDraft draft;
   decode_line(image_, size_, pos, *labels_, draft, space);
   choose_runner(draft, traced_);
-  if (wants_fusing(draft)) {
-    // The line that runs after it, decoded for a look (it is decoded for
-    // good when the run gets there).
-    CodeSpace after_space;
-    LineDraft after;
-    decode_line(image_, size_, skip_idle_lines(draft.end), *labels_, after, after_space);
-    choose_runner(after, traced_);
-    fuse_with_branch(draft, after);
-  }
-  alignas(DecodedLine) std::byte packed[DecodedLine::kMaxBytes];
-  std::size_t bytes = DecodedLine::pack(draft, space, packed);
-  void* memory = allocate(bytes);
-  std::memcpy(memory, packed, bytes);
+  if (wants_fusing(draft)) fuse_with_following(draft);
+  // Packed in place, at the end of the chunk; the chunk then keeps the bytes
+  // the line took.
+  std::byte* memory = room(DecodedLine::kMaxBytes);
+  std::size_t bytes = DecodedLine::pack(draft, space, memory);
+  (void)allocate(bytes);
   ++decoded_;
-  return std::launder(static_cast<DecodedLine*>(memory));
+  return std::launder(reinterpret_cast<DecodedLine*>(memory));
 }
 
 std::size_t DecodedScript::skip_idle_lines(std::size_t pos) const {

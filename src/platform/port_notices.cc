@@ -12,9 +12,9 @@ void PortNotices::tell(const char* port, const char* where, const char* what, in
   } else {
     std::snprintf(text, sizeof text, "%s (%s): %s", port, where, what);
   }
-  std::memcpy(latest_, text, sizeof text);
-  if (std::strcmp(text, last_) == 0) return;
-  std::memcpy(last_, text, sizeof text);
+  latest_ = text;
+  if (last_ == text) return;
+  last_ = text;
   say(text);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -24,17 +25,19 @@ class PortNotices {
   // Also tells every notice to `listener` (nullptr: no one).
   void listen(SerialListener* listener) { listener_ = listener; }
   // After a success the same failure is worth telling again.
-  void forget() { last_[0] = '\0'; }
+  void forget() { last_.clear(); }
   // The latest notice, told or not ("" before the first).
-  const char* latest() const { return latest_; }
+  const char* latest() const { return latest_.c_str(); }
 
  private:
   static constexpr std::size_t kSize = 4096 + 512;
   void say(const char* text);  // on the console (or standard error) and to the listener
   Console* console_;
   SerialListener* listener_ = nullptr;
-  char last_[kSize] = "";
-  char latest_[kSize] = "";
+  // Empty until the first notice: a run that never tells one touches no
+  // memory for them.
+  std::string last_;
+  std::string latest_;
 };
 
 }  // namespace zqt

@@ -62,7 +62,9 @@ class PosixSerial final : public Serial {
       : setup_(setup),
         notices_(console),
         lock_file_(setup.lock_directories.empty() ? std::vector<std::string>{"/run/lock", "/var/lock"}
-                                                  : setup.lock_directories) {}
+                                                  : setup.lock_directories) {
+    path_[0] = '\0';
+  }
   ~PosixSerial() override { release(); }
 
   int configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,
@@ -103,7 +105,6 @@ class PosixSerial final : public Serial {
   PortNotices notices_;
   PortLockFile lock_file_;
   int fd_ = -1;
-  char path_[kPathSize] = "";
   char port_[16] = "";  // the port name of the held device
   bool held_elsewhere_ = false;
   bool permission_advised_ = false;
@@ -111,11 +112,14 @@ class PosixSerial final : public Serial {
   LineSettings applied_;
   int applied_result_ = 0;
   std::uint32_t transmits_lost_ = 0;
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  // The buffers come last and are not filled first: a run that never uses
+  // its port touches none of their pages.
+  char path_[kPathSize];  // NUL-terminated; empty until a port name is resolved
   // Bytes read ahead from the device, handed out one at a time. A receive
   // that ends at a line end leaves the rest for the next receive.
   unsigned char in_[kReadAhead];
-  std::size_t in_pos_ = 0;
-  std::size_t in_len_ = 0;
 };
 
 bool PosixSerial::resolve(const char* port) {

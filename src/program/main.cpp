@@ -2,6 +2,7 @@
 // port. Usage: zqt [OPTION]... SCRIPT [PIPE [KEYSTROKE-SCRIPT]]
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "check/static_check.h"
@@ -43,10 +44,10 @@ int main(int argc, char** argv) {
   if (zqt::runs_a_tool(options)) return zqt::run_tool(options);
   if (options.check) {
     // Runs nothing: no terminal mode, no port.
-    zqt::PosixConsole console;
+    auto console = std::make_unique<zqt::PosixConsole>();
     zqt::PosixFiles files;
     zqt::PosixClock clock;
-    return zqt::run_check(files, console, clock, options, std::getenv("ZQT_COM2"));
+    return zqt::run_check(files, *console, clock, options, std::getenv("ZQT_COM2"));
   }
   zqt::PortSetup port;
   error = zqt::resolve_usb_port(options.port, std::getenv("ZQT_COM2"));
@@ -62,11 +63,13 @@ int main(int argc, char** argv) {
   {
     // Standard input's terminal, if any, is in raw mode from here on and is
     // restored on every way out, signals included.
-    zqt::PosixServices services(port);
+    // On the heap: its console's buffer would take two pages of stack that
+    // every call below main then passes.
+    auto services = std::make_unique<zqt::PosixServices>(port);
     if (options.keys) {
-      code = zqt::show_decoded_keys(services.platform().keyboard);
+      code = zqt::show_decoded_keys(services->platform().keyboard);
     } else {
-      code = zqt::run_program(services.platform(), options);
+      code = zqt::run_program(services->platform(), options);
     }
   }
   return zqt::exit_code_after_stop(code);

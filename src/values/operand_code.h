@@ -159,8 +159,9 @@ class CodeSpace {
 
   std::uint32_t node_count_ = 0;
   std::uint32_t text_length_ = 0;
-  OperandNode nodes_[kNodeCapacity];
+  // The text first: a line's few nodes and its text then lie on one page.
   char text_[kTextCapacity];
+  OperandNode nodes_[kNodeCapacity];
 };
 
 // Evaluates a count; a malformed one prints its message and gives false.
