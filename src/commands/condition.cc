@@ -40,10 +40,11 @@ Outcome invalid_operator(const ConditionCode& code, CodeView view) {
 Outcome test_numbers(Interpreter& st, const ConditionCode& code, CodeView view, bool& truth) {
   std::int32_t left_hold = 0;
   std::int32_t right_hold = 0;
-  const std::int32_t* left = eval_numeric(st, view, code.left, left_hold);
-  if (left == nullptr && st.exit_now) return Outcome::end();
-  const std::int32_t* right = eval_numeric(st, view, code.right, right_hold);
-  if (right == nullptr && st.exit_now) return Outcome::end();
+  EvalFault fault;
+  const std::int32_t* left = eval_numeric(st, view, code.left, left_hold, fault);
+  if (left == nullptr && fault) return fatal_outcome(fault);
+  const std::int32_t* right = eval_numeric(st, view, code.right, right_hold, fault);
+  if (right == nullptr && fault) return fatal_outcome(fault);
   if (code.op == CompareOp::kNone) return invalid_operator(code, view);
   // A number that cannot be read leaves nothing to compare.
   if (left == nullptr || right == nullptr) {
@@ -58,11 +59,13 @@ Outcome test_numbers(Interpreter& st, const ConditionCode& code, CodeView view, 
 Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bool& truth) {
   ResultBlock left_block;
   ResultBlock right_block;
-  const char* left = eval_alpha(st, view, code.left, left_block);
-  if (left == nullptr && st.exit_now) return Outcome::end();
-  const char* right = eval_alpha(st, view, code.right, right_block);
+  EvalFault fault;
+  const char* left = eval_alpha(st, view, code.left, left_block, fault);
+  if (left == nullptr && fault) return fatal_outcome(fault);
+  const char* right = eval_alpha(st, view, code.right, right_block, fault);
+  if (right == nullptr && fault) return fatal_outcome(fault);
   if (left == nullptr || right == nullptr) {
-    return abort_unless_exiting(st, format(messages::kInvalidCommand, st.line()));
+    return Outcome::abort(format(messages::kInvalidCommand, st.line()));
   }
   bool pattern = has_pattern(right);
   if (code.op == CompareOp::kNone) return invalid_operator(code, view);
@@ -70,8 +73,8 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
     std::size_t stop = 0;
     PatternMatch match = MatchPattern(left, right, &stop);
     if (match == PatternMatch::kInvalid) {
-      st.error_note = pattern_literal_note(left, right, stop);
-      return Outcome::abort(format(messages::kInvalidBranchCommand, st.line()));
+      return Outcome::abort(format(messages::kInvalidBranchCommand, st.line()),
+                            pattern_literal_note(left, right, stop));
     }
     truth = match == PatternMatch::kMatch;
     if (st.tracing) [[unlikely]]

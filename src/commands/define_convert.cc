@@ -38,29 +38,32 @@ StrRegister* register_at(Interpreter& st, const char* value) {
 bool is_plain_register(const char* text) { return text[0] == '$' && is_digit(text[1]) && text[2] == '\0'; }
 
 Outcome invalid_define(Interpreter& st) {
-  return abort_unless_exiting(st, format(messages::kInvalidDefine, st.line()));
+  return Outcome::abort(format(messages::kInvalidDefine, st.line()));
 }
 
 Outcome invalid_convert(Interpreter& st) {
-  return abort_unless_exiting(st, format(messages::kInvalidConvertVariable, st.line()));
+  return Outcome::abort(format(messages::kInvalidConvertVariable, st.line()));
 }
 
 // The target's value, as every operand is evaluated first; a record field
 // that is written is read first without being told as a read of a new file.
-const char* target_text(Interpreter& st, const AssignmentCode& code, CodeView view, ResultBlock& block) {
+const char* target_text(Interpreter& st, const AssignmentCode& code, CodeView view, ResultBlock& block,
+                        EvalFault& fault) {
   const OperandNode& node = view.nodes[code.target];
   if (!code.target_is_field || node.kind != OperandNode::Kind::kField)
-    return eval_alpha(st, view, code.target, block);
+    return eval_alpha(st, view, code.target, block, fault);
   WrittenFieldRead target(st.records[node.index]);
-  return eval_alpha(st, view, code.target, block);
+  return eval_alpha(st, view, code.target, block, fault);
 }
 
 Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t target_hold = 0;
   std::int32_t source_hold = 0;
-  std::int32_t* target = eval_numeric(st, view, code.target, target_hold);
-  if (target == nullptr && st.exit_now) return Outcome::end();
-  const std::int32_t* source = eval_numeric(st, view, code.source, source_hold);
+  EvalFault fault;
+  std::int32_t* target = eval_numeric(st, view, code.target, target_hold, fault);
+  if (target == nullptr && fault) return fatal_outcome(fault);
+  const std::int32_t* source = eval_numeric(st, view, code.source, source_hold, fault);
+  if (source == nullptr && fault) return fatal_outcome(fault);
   if (target == nullptr || source == nullptr) return invalid_define(st);
   *target = *source;  // a target that is no register only changes its hold word
   return Outcome::next();
@@ -69,12 +72,14 @@ Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view
 Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) {
   ResultBlock target_block;
   ResultBlock source_block;
+  EvalFault fault;
   // A plain register ("$1") evaluates to its own storage and nothing else.
   const char* target = code.target_is_plain_register ? st.regs.str[view.nodes[code.target].index].data()
-                                                     : target_text(st, code, view, target_block);
-  if (target == nullptr && st.exit_now) return Outcome::end();
+                                                     : target_text(st, code, view, target_block, fault);
+  if (target == nullptr && fault) return fatal_outcome(fault);
   std::size_t source_length = 0;
-  const char* source = eval_alpha(st, view, code.source, source_block, source_length);
+  const char* source = eval_alpha(st, view, code.source, source_block, source_length, fault);
+  if (source == nullptr && fault) return fatal_outcome(fault);
   if (target == nullptr || source == nullptr) return invalid_define(st);
   if (code.target_is_field) {
     put_field(st, view, code.target, source, true);
@@ -92,10 +97,12 @@ Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) 
 
 Outcome convert_to_number(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t hold = 0;
-  std::int32_t* target = eval_numeric(st, view, code.target, hold);
-  if (target == nullptr && st.exit_now) return Outcome::end();
+  EvalFault fault;
+  std::int32_t* target = eval_numeric(st, view, code.target, hold, fault);
+  if (target == nullptr && fault) return fatal_outcome(fault);
   ResultBlock block;
-  const char* source = eval_alpha(st, view, code.source, block);
+  const char* source = eval_alpha(st, view, code.source, block, fault);
+  if (source == nullptr && fault) return fatal_outcome(fault);
   if (target == nullptr || source == nullptr) return invalid_convert(st);
   TextNumber number = number_from_text(source);
   st.regs.num[0] |= number.status;
@@ -105,10 +112,12 @@ Outcome convert_to_number(Interpreter& st, const AssignmentCode& code, CodeView 
 
 Outcome convert_to_text(Interpreter& st, const AssignmentCode& code, CodeView view) {
   std::int32_t hold = 0;
-  const std::int32_t* source = eval_numeric(st, view, code.source, hold);
-  if (source == nullptr && st.exit_now) return Outcome::end();
+  EvalFault fault;
+  const std::int32_t* source = eval_numeric(st, view, code.source, hold, fault);
+  if (source == nullptr && fault) return fatal_outcome(fault);
   ResultBlock block;
-  const char* target = eval_alpha(st, view, code.target, block);
+  const char* target = eval_alpha(st, view, code.target, block, fault);
+  if (target == nullptr && fault) return fatal_outcome(fault);
   if (source == nullptr || target == nullptr) return invalid_convert(st);
   // Only a register keeps the text; any other target is a copy in a block.
   StrRegister* reg = register_at(st, target);
@@ -221,7 +230,7 @@ Outcome run_convert(Interpreter& st, const AssignmentCode& code, CodeView view) 
 namespace {
 
 Outcome traced(Interpreter& st, const AssignmentCode& code, CodeView view, Outcome outcome) {
-  if (st.tracing && outcome.proceeds() && !st.exit_now) [[unlikely]] {
+  if (st.tracing && outcome.proceeds()) [[unlikely]] {
     if (std::optional<StoredRegister> stored = stored_register(code, view))
       st.events->register_stored(st, *stored);
   }

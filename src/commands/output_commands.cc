@@ -27,6 +27,13 @@ void print_operand(const char* line, char (&operand)[kInstrSize]) {
   DeleteSpace(operand);
 }
 
+// An operand without a value ends the run: with its fault, or with the print
+// command's message.
+Outcome invalid_print(Interpreter& st, const EvalFault& fault) {
+  if (fault) return fatal_outcome(fault);
+  return Outcome::abort(format(messages::kInvalidPrint, st.line()));
+}
+
 }  // namespace
 
 // The milliseconds a "W" line waits: its digits in seconds, else one second.
@@ -55,15 +62,17 @@ Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
   switch (code.type) {
     case ValueType::kNumeric: {
       std::int32_t hold = 0;
-      const std::int32_t* value = eval_numeric(st, view, code.operand, hold);
-      if (value == nullptr) return abort_unless_exiting(st, format(messages::kInvalidPrint, st.line()));
+      EvalFault fault;
+      const std::int32_t* value = eval_numeric(st, view, code.operand, hold, fault);
+      if (value == nullptr) return invalid_print(st, fault);
       outf(st, "%ld", static_cast<long>(*value));
       break;
     }
     case ValueType::kAlpha: {
       ResultBlock block;
-      char* value = eval_alpha(st, view, code.operand, block);
-      if (value == nullptr) return abort_unless_exiting(st, format(messages::kInvalidPrint, st.line()));
+      EvalFault fault;
+      char* value = eval_alpha(st, view, code.operand, block, fault);
+      if (value == nullptr) return invalid_print(st, fault);
       out(st, FixControl(value));
       break;
     }

@@ -58,9 +58,10 @@ Outcome set_position(Interpreter& st, const FilePositionCode& code) {
 
 Outcome find_record_location(Interpreter& st, const FilePositionCode& code, CodeView view) {
   std::int32_t hold = 0;
-  std::int32_t* target = eval_numeric(st, view, code.left, hold);
+  EvalFault fault;
+  std::int32_t* target = eval_numeric(st, view, code.left, hold, fault);
   if (target == nullptr) {
-    if (st.exit_now) return Outcome::end();
+    if (fault) return fatal_outcome(fault);
     return Outcome::short_abort(format(messages::kInvalidFindRegister, static_cast<int>(code.left_length),
                                        view.text + code.left_text));
   }
@@ -70,8 +71,7 @@ Outcome find_record_location(Interpreter& st, const FilePositionCode& code, Code
   // The field's text is what the evaluation left in the block, whether or not
   // it yielded a value: nothing (0) when the file is not open.
   ResultBlock block{};
-  (void)eval_alpha(st, view, code.right, block);
-  if (st.exit_now) return Outcome::end();
+  if (eval_alpha(st, view, code.right, block, fault) == nullptr && fault) return fatal_outcome(fault);
   *target = leading_number(block.data(), block.size());
   return Outcome::next();
 }

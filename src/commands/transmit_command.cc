@@ -55,15 +55,19 @@ Outcome run_transmit(Interpreter& st, const TransmitCode& code, CodeView view) {
   // Numbers are never sent; neither is an operand that is none at all.
   if (code.type != ValueType::kAlpha) return invalid_type(st);
   ResultBlock block{};
-  const char* text = eval_alpha(st, view, code.operand, block);
-  if (text == nullptr) return abort_unless_exiting(st, format(messages::kInvalidTransmitType, st.line()));
+  EvalFault fault;
+  const char* text = eval_alpha(st, view, code.operand, block, fault);
+  if (text == nullptr) {
+    if (fault) return fatal_outcome(fault);
+    return Outcome::abort(format(messages::kInvalidTransmitType, st.line()));
+  }
 
   flush(st);  // the port may keep us waiting
   Serial& serial = st.platform.serial;
   // Until a transmit command names the port there is none to use.
   if (st.tx_port.empty()) {
-    st.error_note = "no transmit command has named the port yet (XM or XT does)";
-    return Outcome::port_failed(messages::kErrorCommunicating);
+    return Outcome::port_failed(messages::kErrorCommunicating,
+                                "no transmit command has named the port yet (XM or XT does)");
   }
   (void)serial.configure(st.tx_port.c_str(), kLineBitrate, kLineParity, kLineDataBits, kLineStopBits);
   if (!serial.open(st.tx_port.c_str())) return Outcome::port_failed(messages::kErrorCommunicating);

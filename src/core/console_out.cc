@@ -53,9 +53,4 @@ int read_key(Interpreter& st) {
   return st.platform.keyboard.get_key();
 }
 
-Outcome abort_unless_exiting(Interpreter& st, std::string message) {
-  if (st.exit_now) return Outcome::end();
-  return Outcome::abort(std::move(message));
-}
-
 }  // namespace zqt

@@ -21,8 +21,4 @@ std::string format(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Flushes the console and waits for one keystroke byte.
 int read_key(Interpreter& st);
 
-// The outcome for a command whose operand yielded no value: when an evaluator
-// has already ended the run, nothing of the command's own is printed.
-Outcome abort_unless_exiting(Interpreter& st, std::string message);
-
 }  // namespace zqt

@@ -58,15 +58,6 @@ struct Interpreter {
 
   std::string tx_port;  // transmit port name; empty until an "M" or "T" option
 
-  // Set by an evaluator that has printed a fatal message: the run ends at
-  // once, without a key wait, and nothing more is printed.
-  bool exit_now = false;
-  // The message such an evaluator printed, for the diagnostic.
-  const char* fatal_message = nullptr;
-  // Where a command knows the cause of its error better than its message
-  // says, it leaves it here for the diagnostic's note.
-  std::string error_note;
-
   // Who watches the run, installed by the program; never nullptr.
   RunEvents* events = &no_events();
   // Someone watches: record writes are told to `events`.

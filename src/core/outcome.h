@@ -14,6 +14,7 @@ struct Outcome {
     kAbort,       // print the message, flush, wait for one key, end
     kShortAbort,  // print the message, flush, end without a key
     kInputEnded,  // keyboard input ended while a key was needed
+    kFatal,       // clear the screen, print the message, end without a key
   };
   // Why the run ends, where the kind alone does not tell (the exit status of
   // --status tells these apart).
@@ -25,16 +26,30 @@ struct Outcome {
   Kind kind = Kind::kContinue;
   std::string message;
   Cause cause = Cause::kNone;
+  // Where the run knows the cause of its end better than the message says:
+  // the diagnostic's note.
+  std::string note;
 
   static Outcome next() { return {}; }
-  static Outcome end() { return {Kind::kEnd, {}}; }
-  static Outcome abort(std::string text) { return {Kind::kAbort, std::move(text)}; }
-  static Outcome short_abort(std::string text) { return {Kind::kShortAbort, std::move(text)}; }
-  static Outcome input_ended() { return {Kind::kInputEnded, {}}; }
-  static Outcome record_write_failed(std::string text) {
-    return {Kind::kAbort, std::move(text), Cause::kRecordWrite};
+  static Outcome end() { return {Kind::kEnd, {}, Cause::kNone, {}}; }
+  static Outcome abort(std::string text) { return {Kind::kAbort, std::move(text), Cause::kNone, {}}; }
+  static Outcome short_abort(std::string text) {
+    return {Kind::kShortAbort, std::move(text), Cause::kNone, {}};
   }
-  static Outcome port_failed(std::string text) { return {Kind::kAbort, std::move(text), Cause::kPort}; }
+  static Outcome input_ended() { return {Kind::kInputEnded, {}, Cause::kNone, {}}; }
+  static Outcome record_write_failed(std::string text) {
+    return {Kind::kAbort, std::move(text), Cause::kRecordWrite, {}};
+  }
+  static Outcome port_failed(std::string text, std::string note = {}) {
+    return {Kind::kAbort, std::move(text), Cause::kPort, std::move(note)};
+  }
+  static Outcome fatal(std::string text, std::string note) {
+    return {Kind::kFatal, std::move(text), Cause::kNone, std::move(note)};
+  }
+  // An abort whose diagnostic has a note.
+  static Outcome abort(std::string text, std::string note) {
+    return {Kind::kAbort, std::move(text), Cause::kNone, std::move(note)};
+  }
 
   bool proceeds() const { return kind == Kind::kContinue; }
 };

@@ -12,8 +12,7 @@
 namespace zqt {
 namespace {
 
-const char* outcome_name(const Interpreter& st, const Outcome& outcome) {
-  if (st.exit_now) return "fatal error";
+const char* outcome_name(const Outcome& outcome) {
   switch (outcome.kind) {
     case Outcome::Kind::kContinue:
     case Outcome::Kind::kEnd:
@@ -24,6 +23,8 @@ const char* outcome_name(const Interpreter& st, const Outcome& outcome) {
       return "short abort";
     case Outcome::Kind::kInputEnded:
       return "input ended";
+    case Outcome::Kind::kFatal:
+      return "fatal error";
   }
   return "end";
 }
@@ -220,13 +221,9 @@ void JsonTranscript::receive_ended(Interpreter& st, const char* how) {
 void JsonTranscript::run_ending(Interpreter& st, const Outcome& outcome) {
   // Written with the end, so that the last object tells the whole outcome.
   line_.clear();
-  text("outcome", outcome_name(st, outcome));
-  bool failed = st.exit_now || outcome.kind == Outcome::Kind::kAbort ||
-                outcome.kind == Outcome::Kind::kShortAbort || outcome.kind == Outcome::Kind::kInputEnded;
-  if (failed) {
-    const char* message =
-        st.exit_now && st.fatal_message != nullptr ? st.fatal_message : outcome.message.c_str();
-    text("message", plain_text(message));
+  text("outcome", outcome_name(outcome));
+  if (outcome.kind != Outcome::Kind::kContinue && outcome.kind != Outcome::Kind::kEnd) {
+    text("message", plain_text(outcome.message));
     text("script", script_name(st));
     number("line", static_cast<std::int64_t>(line_number(st, st.line_start)));
     if (std::optional<Label> label = owning_label(st, st.line_start)) text("label", label->name.data());

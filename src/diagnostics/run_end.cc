@@ -144,11 +144,10 @@ void report_line(Interpreter& st, Transcript* transcript, std::size_t line_start
 
 void RunEndReport::run_ending(Interpreter& st, const Outcome& outcome) {
   std::string text;
-  if (st.exit_now) {
-    text = plain_text(st.fatal_message != nullptr ? st.fatal_message : "the run ended at an operand error");
-  } else if (outcome.kind == Outcome::Kind::kInputEnded) {
+  if (outcome.kind == Outcome::Kind::kInputEnded) {
     text = "keyboard input ended while the command needed a key";
-  } else if (outcome.kind == Outcome::Kind::kAbort || outcome.kind == Outcome::Kind::kShortAbort) {
+  } else if (outcome.kind == Outcome::Kind::kAbort || outcome.kind == Outcome::Kind::kShortAbort ||
+             outcome.kind == Outcome::Kind::kFatal) {
     text = plain_text(outcome.message);
   } else {
     return;
@@ -165,8 +164,8 @@ void RunEndReport::run_ending(Interpreter& st, const Outcome& outcome) {
   report_line(st, transcript_, st.line_start, "error", text);
 
   std::string notes;
-  if (!st.error_note.empty()) notes = st.error_note + '\n';
-  if (!st.exit_now) add_line_notes(st, notes);
+  if (!outcome.note.empty()) notes = outcome.note + '\n';
+  if (outcome.kind != Outcome::Kind::kFatal) add_line_notes(st, notes);
   if (outcome.cause == Outcome::Cause::kPort && *st.platform.serial.failure() != '\0') {
     notes += std::string(st.platform.serial.failure()) + '\n';
   }

@@ -5,7 +5,6 @@ namespace zqt {
 bool ran_past_end(const Interpreter& st) { return st.line_start >= st.script.size(); }
 
 ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
-  if (st.exit_now) return ExitStatus::kScriptError;
   switch (outcome.kind) {
     case Outcome::Kind::kContinue:
     case Outcome::Kind::kEnd:
@@ -13,6 +12,8 @@ ExitStatus exit_status(const Interpreter& st, const Outcome& outcome) {
       return st.platform.serial.transmits_lost() > 0 ? ExitStatus::kPortUnusable : ExitStatus::kEnded;
     case Outcome::Kind::kInputEnded:
       return ExitStatus::kInputEnded;
+    case Outcome::Kind::kFatal:
+      return ExitStatus::kScriptError;
     case Outcome::Kind::kAbort:
     case Outcome::Kind::kShortAbort:
       break;

@@ -118,6 +118,16 @@ Outcome step(Interpreter& st) {
   return handler_for(static_cast<unsigned char>(st.instr[0]))(st);
 }
 
+namespace {
+
+// A fatal error clears the screen for its message.
+void print_fatal(Interpreter& st, const Outcome& outcome) {
+  out(st, "\x1b[2J\x1b[3;1H");
+  out(st, outcome.message);
+}
+
+}  // namespace
+
 int finish(Interpreter& st, const Outcome& outcome) {
   using Kind = Outcome::Kind;
   // On the script's own screen the diagnostic waits until the closing key
@@ -138,6 +148,9 @@ int finish(Interpreter& st, const Outcome& outcome) {
       break;
     case Kind::kInputEnded:
       st.platform.console.notice("keyboard input ended");
+      break;
+    case Kind::kFatal:
+      print_fatal(st, outcome);
       break;
     case Kind::kContinue:
     case Kind::kEnd:
@@ -160,6 +173,8 @@ int finish(Interpreter& st, const Outcome& outcome) {
 bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   // A stop lets the command end, then ends the run with nothing more said.
   if (int sig = stop_requested()) [[unlikely]] {
+    // The message of a fatal error is part of the command that met it.
+    if (outcome.kind == Outcome::Kind::kFatal) print_fatal(st, outcome);
     flush(st);
     st.platform.serial.release();
     (void)sync_record_files(st);
@@ -176,10 +191,6 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   // input that could not be kept.
   if (st.record_write_failed) [[unlikely]] {
     code = finish(st, Outcome::record_write_failed(format(messages::kFileWriteError, st.line())));
-    return true;
-  }
-  if (st.exit_now) {
-    code = finish(st, Outcome::end());
     return true;
   }
   if (outcome.proceeds()) return false;

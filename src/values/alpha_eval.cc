@@ -2,10 +2,10 @@
 
 namespace zqt {
 
-char* GetAddr(Interpreter& st, const char* text, ResultBlock& block) {
+char* GetAddr(Interpreter& st, const char* text, ResultBlock& block, EvalFault& fault) {
   CodeSpace code;
   std::uint32_t at = code.compile_alpha(text);
-  return eval_alpha(st, code.view(), at, block);
+  return eval_alpha(st, code.view(), at, block, fault);
 }
 
 bool PutAddr(Interpreter& st, const char* text, const char* value, bool make_current) {

@@ -12,8 +12,8 @@ inline constexpr char kEndMarker = 0x1A;
 // Evaluates an alpha operand text. Returns the value: the string register
 // itself for a bare register (so a caller may change it in place), otherwise
 // a text in `block`. nullptr means no value; an error message may have been
-// printed, and when `st.exit_now` is set the run must end without more output.
-char* GetAddr(Interpreter& st, const char* text, ResultBlock& block);
+// printed, and when `fault` is set the run must end with it.
+char* GetAddr(Interpreter& st, const char* text, ResultBlock& block, EvalFault& fault);
 
 // Stores `value` into the record field that `text` names (a letter with an
 // optional record number). With `make_current` the record becomes the file's

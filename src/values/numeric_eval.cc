@@ -6,10 +6,10 @@
 
 namespace zqt {
 
-std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold) {
+std::int32_t* GetAddrNum(Interpreter& st, const char* text, std::int32_t& hold, EvalFault& fault) {
   CodeSpace code;
   std::uint32_t at = code.compile_numeric(text);
-  return eval_numeric(st, code.view(), at, hold);
+  return eval_numeric(st, code.view(), at, hold, fault);
 }
 
 std::int32_t GetValue(Interpreter& st, const char* text) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "core/console_out.h"
 #include "core/interpreter.h"
@@ -87,47 +87,43 @@ char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block,
 
 // "[" alpha "]": its own block keeps the common path's frame small.
 [[gnu::noinline]] std::int32_t* length_of(Interpreter& st, CodeView code, std::uint32_t inner,
-                                          std::int32_t& hold) {
+                                          std::int32_t& hold, EvalFault& fault) {
   ResultBlock block;
-  const char* value = eval_alpha(st, code, inner, block);
+  const char* value = eval_alpha(st, code, inner, block, fault);
   if (value == nullptr) return nullptr;
   hold = static_cast<std::int32_t>(std::strlen(value));
   return &hold;
 }
 
-// Ends the run: a chain may not add or divide by a text. `node` is the
+// A chain may not add or divide by a text: that ends the run. `node` is the
 // number the text follows.
-[[gnu::noinline]] std::int32_t* alpha_in_chain(Interpreter& st, const OperandNode& node,
-                                               const char* message) {
-  out(st, "\x1b[2J\x1b[3;1H");
-  out(st, message);
-  st.exit_now = true;
-  st.fatal_message = message;
-  std::string number = node.kind == Kind::kNumRegister  ? "#" + std::to_string(node.index)
-                       : node.kind == Kind::kNumLiteral ? std::to_string(node.value)
-                                                        : std::string("[...]");
-  st.error_note =
-      "a chain groups from the right: the number " + number + " and the text after it are taken as " +
-      "one number chain; convert the number into a string register first (C$1 = #1) or put it last";
+[[gnu::noinline]] std::int32_t* alpha_in_chain(const OperandNode& node, const char* message,
+                                               EvalFault& fault) {
+  fault.message = message;
+  fault.number_kind = node.kind == Kind::kNumRegister  ? EvalFault::Number::kRegister
+                      : node.kind == Kind::kNumLiteral ? EvalFault::Number::kLiteral
+                                                       : EvalFault::Number::kLength;
+  fault.number = node.kind == Kind::kNumRegister ? node.index : node.value;
   return nullptr;
 }
 
 // Joins `left` (`left_len` characters, in the block already or elsewhere)
 // and the value of the node `right` in the block.
 [[gnu::noinline]] char* concatenate(Interpreter& st, CodeView code, char* left, std::size_t left_len,
-                                    std::uint32_t right, ResultBlock& block, std::size_t& length) {
+                                    std::uint32_t right, ResultBlock& block, std::size_t& length,
+                                    EvalFault& fault) {
   ResultBlock right_block;
   const char* right_value = right_block.data();
   std::size_t right_len = 0;
   if (code.nodes[right].is_numeric()) {
     std::int32_t hold = 0;
-    const std::int32_t* number = eval_numeric(st, code, right, hold);
+    const std::int32_t* number = eval_numeric(st, code, right, hold, fault);
     if (number == nullptr) return nullptr;
     // Decimal as "%d" writes it.
     right_len = static_cast<std::size_t>(
         std::to_chars(right_block.data(), right_block.data() + 16, *number).ptr - right_block.data());
   } else {
-    right_value = eval_alpha(st, code, right, right_block, right_len);
+    right_value = eval_alpha(st, code, right, right_block, right_len, fault);
     if (right_value == nullptr) return nullptr;
   }
   if (left != block.data()) set_block(block, left, left_len, left_len);
@@ -399,7 +395,8 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
   }
 }
 
-std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std::int32_t& hold) {
+std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std::int32_t& hold,
+                           EvalFault& fault) {
   const OperandNode& node = code.nodes[at];
   std::int32_t* left = nullptr;
   switch (node.kind) {
@@ -413,8 +410,8 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
     case Kind::kNumLength:
       // Evaluation goes on behind the "]" even when the bracketed text yields
       // no value, so that a suffix still has its say.
-      left = length_of(st, code, node.inner, hold);
-      if (st.exit_now) return nullptr;
+      left = length_of(st, code, node.inner, hold, fault);
+      if (fault) return nullptr;
       break;
     default:
       return nullptr;
@@ -424,9 +421,9 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
     case Tail::kKeep:
       return left;
     case Tail::kAlphaAdd:
-      return alpha_in_chain(st, node, messages::kCannotAddAlpha);
+      return alpha_in_chain(node, messages::kCannotAddAlpha, fault);
     case Tail::kAlphaDivide:
-      return alpha_in_chain(st, node, messages::kCannotDivideAlpha);
+      return alpha_in_chain(node, messages::kCannotDivideAlpha, fault);
     case Tail::kAdd:
     case Tail::kSubtract:
     case Tail::kDivide:
@@ -435,7 +432,7 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
       return nullptr;
   }
   std::int32_t right_hold = 0;
-  const std::int32_t* right = eval_numeric(st, code, node.next, right_hold);
+  const std::int32_t* right = eval_numeric(st, code, node.next, right_hold, fault);
   if (right == nullptr || left == nullptr) return nullptr;
   std::int64_t a = *left;
   std::int64_t b = *right;
@@ -457,12 +454,13 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
   return &hold;
 }
 
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block) {
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, EvalFault& fault) {
   std::size_t length = 0;
-  return eval_alpha(st, code, at, block, length);
+  return eval_alpha(st, code, at, block, length, fault);
 }
 
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, std::size_t& length) {
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, std::size_t& length,
+                 EvalFault& fault) {
   const OperandNode& node = code.nodes[at];
   char* value = nullptr;
   std::size_t len = 0;
@@ -520,7 +518,7 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
       return set_block(block, value + part.first, part.count, length);
     }
     case Tail::kConcatenate:
-      return concatenate(st, code, value, len, node.next, block, length);
+      return concatenate(st, code, value, len, node.next, block, length, fault);
     default:
       return nullptr;
   }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "values/eval_fault.h"
+
 namespace zqt {
 
 struct Interpreter;
@@ -173,15 +175,19 @@ inline constexpr std::size_t kResultBlockSize = 2000;
 using ResultBlock = std::array<char, kResultBlockSize>;
 
 // Evaluates a numeric program: the numeric register itself for a bare
-// register, otherwise `hold` with the computed value. nullptr means no value;
-// when `st.exit_now` is set an evaluator has ended the run.
-std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t node, std::int32_t& hold);
+// register, otherwise `hold` with the computed value. nullptr means no value
+// (a malformed piece has printed its message); when `fault` is set as well,
+// the run must end with it, and nothing more may be evaluated or printed.
+std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t node, std::int32_t& hold,
+                           EvalFault& fault);
 
 // Evaluates an alpha program: the string register itself for a bare
-// register, otherwise a text in `block`. nullptr means no value.
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block);
+// register, otherwise a text in `block`. nullptr means no value, and `fault`
+// tells as above whether the run must end.
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block, EvalFault& fault);
 // The same, with the value's length (what strlen would count) in `length`.
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block, std::size_t& length);
+char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block, std::size_t& length,
+                 EvalFault& fault);
 
 // Stores `value` into the record field that the node names. With
 // `make_current` the record becomes the file's current record. Returns

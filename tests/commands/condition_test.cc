@@ -150,9 +150,9 @@ TEST(TestCondition, AnEvaluatorThatEndsTheRunStopsTheCondition) {
   SplitCondition(rig.st.line() + 1, parts);
   bool truth = true;
   Outcome outcome = TestCondition(rig.st, parts, kMismatch, truth);
-  EXPECT_EQ(outcome.kind, Outcome::Kind::kEnd);
-  EXPECT_TRUE(rig.st.exit_now);
-  EXPECT_EQ(rig.console.text, "\x1b[2J\x1b[3;1HCannot add alpha to numeric");
+  EXPECT_EQ(outcome.kind, Outcome::Kind::kFatal);
+  EXPECT_EQ(outcome.message, "Cannot add alpha to numeric");
+  EXPECT_EQ(rig.console.text, "");
 }
 
 }  // namespace

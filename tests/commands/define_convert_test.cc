@@ -157,8 +157,9 @@ TEST(Define, AnEvaluatorThatEndsTheRunLeavesNoMessageOfItsOwn) {
   Rig rig;
   rig.set_line("D#1 = #2 + $1\r\n");
   Outcome outcome = cmd_define(rig.st);
-  EXPECT_EQ(outcome.kind, Outcome::Kind::kEnd);
-  EXPECT_EQ(rig.console.text, "\x1b[2J\x1b[3;1HCannot add alpha to numeric");
+  EXPECT_EQ(outcome.kind, Outcome::Kind::kFatal);
+  EXPECT_EQ(outcome.message, "Cannot add alpha to numeric");
+  EXPECT_EQ(rig.console.text, "");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct RecordRig : testing::Rig {
   RecordFile& record_a() { return st.records[0]; }
   std::string field(const char* operand) {
     ResultBlock block{};
-    const char* value = GetAddr(st, operand, block);
+    EvalFault fault;
+    const char* value = GetAddr(st, operand, block, fault);
     return value ? value : "<no value>";
   }
 };
@@ -309,8 +310,8 @@ TEST(FindRecordLocation, FatalOperandErrorEndsTheRunQuietly) {
     RecordRig rig;
     rig.open_a("2,4");
     Outcome outcome = rig.line(line);
-    EXPECT_TRUE(rig.st.exit_now) << line;
-    EXPECT_EQ(outcome.kind, Kind::kEnd) << line;
+    EXPECT_EQ(outcome.kind, Kind::kFatal) << line;
+    EXPECT_EQ(rig.console.text, "") << line;
   }
 }
 

@@ -106,8 +106,7 @@ TEST_F(Transmit, ScriptErrorsLeaveThePortUntouched) {
 
 TEST_F(Transmit, EvaluatorThatEndsTheRunGetsNoMessageOfOurs) {
   Outcome outcome = transmit("XM,$3 + 1 + $1\r\n");
-  EXPECT_TRUE(rig.st.exit_now);
-  EXPECT_EQ(outcome.kind, Outcome::Kind::kEnd);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::kFatal);
   EXPECT_EQ(rig.serial.opens, 0);
 }
 

@@ -165,7 +165,6 @@ TEST(RandomLines, HandlersStayWithinTheirBuffersWhateverTheLineHolds) {
     std::string line = random_line(rng);
     rig.set_line(line);
     (void)handler_for(static_cast<unsigned char>(line[0]))(rig.st);
-    rig.st.exit_now = false;
     for (const StrRegister& reg : rig.st.regs.str) ASSERT_LE(text_length(reg), kStrRegMaxLen) << line;
     ASSERT_LE(rig.st.return_stack.size(), kReturnStackLimit) << line;
   }

@@ -23,7 +23,7 @@ class AlphaEval : public ::testing::Test {
   }
   // The value of an operand, or "<none>".
   std::string eval(const char* text) {
-    char* value = GetAddr(rig.st, text, block);
+    char* value = GetAddr(rig.st, text, block, fault);
     return value ? std::string(value) : "<none>";
   }
   void open(const std::string& line) {
@@ -32,6 +32,7 @@ class AlphaEval : public ::testing::Test {
   }
   Rig rig;
   ResultBlock block;
+  EvalFault fault;
 };
 
 TEST_F(AlphaEval, CopiesAndConcatenations) {
@@ -77,11 +78,11 @@ TEST_F(AlphaEval, NegativeCountsFromRegistersGiveTheEmptyText) {
 
 TEST_F(AlphaEval, BareRegisterAndWholeRightCopyAreTheRegisterItself) {
   char* reg = rig.st.regs.str[1].data();
-  EXPECT_EQ(GetAddr(rig.st, "$1", block), reg);
-  EXPECT_EQ(GetAddr(rig.st, "$1R6", block), reg);
-  EXPECT_EQ(GetAddr(rig.st, "$1 R 9", block), reg);
-  EXPECT_EQ(GetAddr(rig.st, "$1R5", block), block.data());
-  EXPECT_EQ(GetAddr(rig.st, "$1L6", block), block.data());
+  EXPECT_EQ(GetAddr(rig.st, "$1", block, fault), reg);
+  EXPECT_EQ(GetAddr(rig.st, "$1R6", block, fault), reg);
+  EXPECT_EQ(GetAddr(rig.st, "$1 R 9", block, fault), reg);
+  EXPECT_EQ(GetAddr(rig.st, "$1R5", block, fault), block.data());
+  EXPECT_EQ(GetAddr(rig.st, "$1L6", block, fault), block.data());
 }
 
 TEST_F(AlphaEval, LongResultsAreCutTo1999Characters) {
@@ -109,7 +110,7 @@ TEST_F(AlphaEval, TheLengthGivenWithAValueIsItsLength) {
     CodeSpace space;
     std::uint32_t at = space.compile_alpha(text);
     std::size_t length = 12345;
-    const char* value = eval_alpha(rig.st, space.view(), at, block, length);
+    const char* value = eval_alpha(rig.st, space.view(), at, block, length, fault);
     ASSERT_NE(value, nullptr) << text;
     EXPECT_EQ(length, std::strlen(value)) << text;
   }

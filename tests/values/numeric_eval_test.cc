@@ -6,16 +6,22 @@
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 namespace {
 
 using testing::Rig;
 
-std::string eval(Rig& rig, const char* text) {
+std::string eval(Rig& rig, const char* text, EvalFault& fault) {
   std::int32_t hold = 0;
-  std::int32_t* value = GetAddrNum(rig.st, text, hold);
+  std::int32_t* value = GetAddrNum(rig.st, text, hold, fault);
   return value ? std::to_string(*value) : "<none>";
+}
+
+std::string eval(Rig& rig, const char* text) {
+  EvalFault fault;
+  return eval(rig, text, fault);
 }
 
 TEST(NumericEval, ChainsGroupFromTheRight) {
@@ -60,17 +66,35 @@ TEST(NumericEval, MostNegativeDividedByMinusOneStaysMostNegative) {
 TEST(NumericEval, BareRegisterIsTheRegisterAndAChainIsTheHoldWord) {
   Rig rig;
   std::int32_t hold = 0;
-  EXPECT_EQ(GetAddrNum(rig.st, "#3", hold), &rig.st.regs.num[3]);
-  EXPECT_EQ(GetAddrNum(rig.st, "#3  ", hold), &rig.st.regs.num[3]);
-  EXPECT_EQ(GetAddrNum(rig.st, "#3 + 0", hold), &hold);
+  EvalFault fault;
+  EXPECT_EQ(GetAddrNum(rig.st, "#3", hold, fault), &rig.st.regs.num[3]);
+  EXPECT_EQ(GetAddrNum(rig.st, "#3  ", hold, fault), &rig.st.regs.num[3]);
+  EXPECT_EQ(GetAddrNum(rig.st, "#3 + 0", hold, fault), &hold);
+  EXPECT_FALSE(fault);
 }
 
-TEST(NumericEval, AddingOrDividingByTextEndsTheRunAtOnce) {
-  for (const char* text : {"#1 + $2", "4 / \"A\""}) {
+// The evaluator prints nothing of it: the fault carries the message and
+// what its note tells about the number the text follows.
+TEST(NumericEval, AddingOrDividingByTextIsAFaultThatEndsTheRun) {
+  struct Case {
+    const char* text;
+    const char* message;
+    const char* number;  // as the note quotes it
+  } cases[] = {
+      {"#1 + $2", messages::kCannotAddAlpha, "the number #1 and"},
+      {"4 / \"A\"", messages::kCannotDivideAlpha, "the number 4 and"},
+      {"2 + [$1] + A", messages::kCannotAddAlpha, "the number [...] and"},
+  };
+  for (const Case& c : cases) {
     Rig rig;
-    EXPECT_EQ(eval(rig, text), "<none>");
-    EXPECT_TRUE(rig.st.exit_now);
-    EXPECT_EQ(rig.console.text.rfind("\x1b[2J\x1b[3;1HCannot ", 0), 0u) << rig.console.text;
+    EvalFault fault;
+    EXPECT_EQ(eval(rig, c.text, fault), "<none>") << c.text;
+    EXPECT_EQ(fault.message, c.message) << c.text;
+    EXPECT_EQ(rig.console.text, "") << c.text;
+    Outcome outcome = fatal_outcome(fault);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::kFatal);
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_NE(outcome.note.find(c.number), std::string::npos) << outcome.note;
   }
 }
 
@@ -79,14 +103,16 @@ TEST(NumericEval, LengthWithoutValueStillEvaluatesTheRestOfTheChain) {
       "Get Value syntax error - AbortingSyntax error in Left copy command -1 - aborting";
   {
     Rig rig;
-    EXPECT_EQ(eval(rig, "[$1 LX] / $2"), "<none>");
-    EXPECT_TRUE(rig.st.exit_now);
-    EXPECT_EQ(rig.console.text, copy_messages + "\x1b[2J\x1b[3;1HCannot divide alpha to numeric");
+    EvalFault fault;
+    EXPECT_EQ(eval(rig, "[$1 LX] / $2", fault), "<none>");
+    EXPECT_EQ(fault.message, messages::kCannotDivideAlpha);
+    EXPECT_EQ(rig.console.text, copy_messages);
   }
   {
     Rig rig;
-    EXPECT_EQ(eval(rig, "[$1 LX] / 0"), "<none>");  // no value to divide: no division message
-    EXPECT_FALSE(rig.st.exit_now);
+    EvalFault fault;
+    EXPECT_EQ(eval(rig, "[$1 LX] / 0", fault), "<none>");  // no value to divide: no division message
+    EXPECT_FALSE(fault);
     EXPECT_EQ(rig.console.text, copy_messages);
   }
 }
