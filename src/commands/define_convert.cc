@@ -82,7 +82,8 @@ Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) 
   if (source == nullptr && fault) return fatal_outcome(fault);
   if (target == nullptr || source == nullptr) return invalid_define(st);
   if (code.target_is_field) {
-    put_field(st, view, code.target, source, true);
+    if (put_field(st, view, code.target, source, true) == FieldStore::kWriteFailed) [[unlikely]]
+      return record_write_failure(st);
     return Outcome::next();
   }
   // A register is set through its own storage: a plain register always, one

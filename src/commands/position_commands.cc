@@ -23,14 +23,14 @@ Outcome syntax_error(Interpreter& st) {
 }
 
 // Makes records `from` .. NumRec-1 zero records: as many bytes as one write
-// per record would put there, in few large writes.
-void clear_records(Interpreter& st, RecordFile& file, std::int32_t from) {
+// per record would put there, in few large writes. False when a write failed.
+bool clear_records(Interpreter& st, RecordFile& file, std::int32_t from) {
   if (st.tracing) [[unlikely]]
     st.events->records_cleared(st, file, from);
   std::fill(file.rec_data.begin(), file.rec_data.end(), '\0');
   std::uint64_t bytes =
       static_cast<std::uint64_t>(file.num_rec - static_cast<std::uint32_t>(from)) * file.rec_len;
-  (void)write_zeros(st, file, record_offset(file, from), bytes);
+  return write_zeros(st, file, record_offset(file, from), bytes);
 }
 
 Outcome set_position(Interpreter& st, const FilePositionCode& code) {
@@ -51,7 +51,7 @@ Outcome set_position(Interpreter& st, const FilePositionCode& code) {
   file.rec_pos = position;
   // A negative position lies before every record: nothing is cleared.
   if (position >= 0 && static_cast<std::uint32_t>(position) < file.num_rec) {
-    clear_records(st, file, position);
+    if (!clear_records(st, file, position)) return record_write_failure(st);
   }
   return Outcome::next();
 }
@@ -110,7 +110,7 @@ Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed) {
   file.rec_pos = static_cast<std::int32_t>(static_cast<std::uint32_t>(record) + 1u);
   // $0 and its NUL, cut to the record: a write never reaches the next record.
   const StrRegister& text = st.regs.str[0];
-  (void)write_record(st, file, record, text.data(), text_length(text) + 1);
+  if (!write_record(st, file, record, text.data(), text_length(text) + 1)) return record_write_failure(st);
   return Outcome::next();
 }
 

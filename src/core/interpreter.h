@@ -65,9 +65,6 @@ struct Interpreter {
   // The run is traced: every line that runs and what it decided are told to
   // `events`. Off it costs the loop one predictable branch per line.
   bool tracing = false;
-  // Set when a record write failed (the reason is on standard error): the
-  // run ends after the current command, through the abort path.
-  bool record_write_failed = false;
   // The file the transcript goes to, which no record file may be.
   std::optional<FileId> transcript_file;
 

@@ -95,9 +95,6 @@ DecodedLine* run_parts(Interpreter& st, DecodedLine& line) {
   Outcome outcome = Run(st, line.part<Code>(), line.code());
   if (!outcome.proceeds()) [[unlikely]]
     return stop(st, std::move(outcome));
-  // A record write, or a define into a record field, may have failed.
-  if (st.record_write_failed) [[unlikely]]
-    return stop(st, Outcome::next());
   return following(st, line);
 }
 

@@ -187,12 +187,6 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
     st.events->run_stopped(st, sig);
     return true;
   }
-  // A record that cannot be written ends the run: going on would take more
-  // input that could not be kept.
-  if (st.record_write_failed) [[unlikely]] {
-    code = finish(st, Outcome::record_write_failed(format(messages::kFileWriteError, st.line())));
-    return true;
-  }
   if (outcome.proceeds()) return false;
   code = finish(st, outcome);
   return true;

@@ -10,9 +10,11 @@ namespace {
 
 using From = RecordField::From;
 
-// A failed write ends the run after its line (see run_ends); out of line, so
-// that the runner needs no room for an outcome.
-[[gnu::noinline]] DecodedLine* write_failed(Interpreter& st) { return stop_with(st, Outcome::next()); }
+// A failed write ends the run; out of line, so that the runner needs no room
+// for an outcome.
+[[gnu::noinline]] DecodedLine* write_failed(Interpreter& st) {
+  return stop_with(st, record_write_failure(st));
+}
 
 // "R" and a file letter: $0 and its NUL become the current record, and the
 // record after it the current one. A file not open and a negative position

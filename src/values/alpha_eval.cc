@@ -11,7 +11,7 @@ char* GetAddr(Interpreter& st, const char* text, ResultBlock& block, EvalFault& 
 bool PutAddr(Interpreter& st, const char* text, const char* value, bool make_current) {
   CodeSpace code;
   std::uint32_t at = code.compile_alpha(text);
-  return put_field(st, code.view(), at, value, make_current);
+  return put_field(st, code.view(), at, value, make_current) == FieldStore::kStored;
 }
 
 }  // namespace zqt

@@ -524,20 +524,20 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
   }
 }
 
-bool put_field(Interpreter& st, CodeView code, std::uint32_t at, const char* value, bool make_current) {
+FieldStore put_field(Interpreter& st, CodeView code, std::uint32_t at, const char* value, bool make_current) {
   const OperandNode& node = code.nodes[at];
   if (node.kind == Kind::kFieldUnclosed) {
     unclosed_record_number(st, code, node);
-    return false;
+    return FieldStore::kNothing;
   }
-  if (node.kind != Kind::kField) return false;
+  if (node.kind != Kind::kField) return FieldStore::kNothing;
   RecordFile& file = st.records[node.index];
   std::int64_t record = 0;
-  if (!record_of(st, node, file, record)) return false;
-  if (!file.holds(record) || !file.is_open()) return false;
-  if (!write_record(st, file, record, value, std::strlen(value))) return false;
+  if (!record_of(st, node, file, record)) return FieldStore::kNothing;
+  if (!file.holds(record) || !file.is_open()) return FieldStore::kNothing;
+  if (!write_record(st, file, record, value, std::strlen(value))) return FieldStore::kWriteFailed;
   if (make_current) file.rec_pos = static_cast<std::int32_t>(record);
-  return true;
+  return FieldStore::kStored;
 }
 
 }  // namespace zqt

@@ -190,8 +190,11 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock
                  EvalFault& fault);
 
 // Stores `value` into the record field that the node names. With
-// `make_current` the record becomes the file's current record. Returns
-// whether anything was stored.
-bool put_field(Interpreter& st, CodeView code, std::uint32_t node, const char* value, bool make_current);
+// `make_current` the record becomes the file's current record. Tells whether
+// anything was stored, and whether the record's write failed (the run must
+// end then: see record_write_failure()).
+enum class FieldStore : std::uint8_t { kStored, kNothing, kWriteFailed };
+FieldStore put_field(Interpreter& st, CodeView code, std::uint32_t node, const char* value,
+                     bool make_current);
 
 }  // namespace zqt

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/console_out.h"
+#include "language/run_messages.h"
 
 namespace zqt {
 namespace {
@@ -14,13 +15,10 @@ namespace {
 constexpr std::size_t kZeroChunk = 65536;
 const char kZeros[kZeroChunk] = {};
 
-// Says which records a failed write leaves unwritten, and why; the run ends
-// after the command.
+// Says which records a failed write leaves unwritten, and why.
 void write_failed(Interpreter& st, const RecordFile& file, const char* what) {
-  st.show_current_line();  // the abort message shows the line that failed
   st.platform.console.notice(
       format("%s: %s: %s", file.file_name.c_str(), what, st.platform.files.last_error()).c_str());
-  st.record_write_failed = true;
 }
 
 }  // namespace
@@ -56,6 +54,10 @@ bool note_record_write(Interpreter& st, const RecordFile& file, std::int64_t rec
 bool record_not_written(Interpreter& st, const RecordFile& file, std::int64_t record) {
   write_failed(st, file, format("record %" PRId64 " not written", record).c_str());
   return false;
+}
+
+Outcome record_write_failure(Interpreter& st) {
+  return Outcome::record_write_failed(format(messages::kFileWriteError, st.line()));
 }
 
 bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes) {

@@ -47,8 +47,8 @@ inline std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t r
 }
 
 // Writes `count` bytes at the start of record `record`, never more than
-// RecLen of them. A write that fails is said on standard error and marks the
-// run to end (Interpreter::record_write_failed); returns false then.
+// RecLen of them. A write that fails is said on standard error and returns
+// false: the command then ends the run with record_write_failure().
 inline bool write_record(Interpreter& st, RecordFile& file, std::int64_t record, const char* bytes,
                          std::size_t count) {
   file.new_unwritten = false;
@@ -81,5 +81,9 @@ class WrittenFieldRead {
 // Writes `bytes` zero bytes from `offset` on, in few large writes, to clear
 // records up to the file's last one; reports a failure as write_record() does.
 bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes);
+
+// The outcome of a command whose record write failed: the run cannot keep
+// its data, so it ends through the abort path with the current line.
+Outcome record_write_failure(Interpreter& st);
 
 }  // namespace zqt

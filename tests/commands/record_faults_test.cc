@@ -28,6 +28,8 @@ const Case kWriteCases[] = {
     {"record write", "I\"ABC\"\r\nRA\r\nP\"after\"\r\nE\r\n", "RA", "record 0 not written"},
     {"clear from a position", "HA=2\r\nP\"after\"\r\nE\r\n", "HA=2", "records 2 to 4 not cleared"},
     {"define into a field", "DA(3)=\"XY\"\r\nP\"after\"\r\nE\r\n", "DA(3)=\"XY\"", "record 3 not written"},
+    {"define of a joined text into a field", "DA(3)=\"X\"+\"Y\"\r\nP\"after\"\r\nE\r\n", "DA(3)=\"X\"+\"Y\"",
+     "record 3 not written"},
 };
 
 class WriteFailure : public ::testing::TestWithParam<std::tuple<Case, int>> {};
@@ -44,7 +46,6 @@ TEST_P(WriteFailure, EndsTheRunThroughTheAbortPathAndSaysWhy) {
   EXPECT_EQ(rig.keyboard.reads, 1) << "the abort path waits for one key";
   ASSERT_EQ(rig.console.notices.size(), 1u);
   EXPECT_EQ(rig.console.notices[0], std::string(kFileA) + ": " + c.records + ": " + std::strerror(error));
-  EXPECT_TRUE(rig.st.record_write_failed);
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<Case, int>>& info) {
