@@ -15,20 +15,11 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from interleaved import interleave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-
-
-def spawn_time(argv, devnull):
-    began = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
-    _, status = os.waitpid(pid, 0)
-    took = time.perf_counter() - began
-    if status != 0:
-        raise SystemExit("startup: %s ended with status %d" % (" ".join(argv), status))
-    return took
 
 
 def main():
@@ -42,13 +33,8 @@ def main():
         subprocess.run(["cc", "-O2", "-o", hello_c, os.path.join(HERE, "hello.c")], check=True)
         os.chdir(work)
         commands = {"C program": [hello_c], "zqt": [zqt, "hello.zqt"]}
-        times = {name: [] for name in commands}
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        for i in range(runs + 20):  # the first 20 rounds warm the caches
-            for name, argv in commands.items():
-                took = spawn_time(argv, devnull)
-                if i >= 20:
-                    times[name].append(took)
+        # The first 20 rounds warm the caches.
+        times = dict(zip(commands, interleave(list(commands.values()), runs, 20)))
     for name, values in times.items():
         values.sort()
         print("%-10s median %.2f ms, 10th percentile %.2f ms" %

@@ -30,9 +30,10 @@ inline constexpr const char* kPortName = "COM2";
 
 // Canned operator input for the receive command.
 struct KeystrokeScript {
-  std::vector<char> data;  // the file's bytes followed by a NUL
-  std::size_t pos = 0;     // read position
-  bool loaded = false;     // false: none named, or used up
+  std::vector<char> data;   // the file's bytes followed by a NUL
+  std::size_t pos = 0;      // read position
+  bool loaded = false;      // false: none named, or used up
+  bool unreadable = false;  // one was named and could not be loaded
 };
 
 struct DecodedLine;

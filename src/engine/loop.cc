@@ -164,6 +164,8 @@ int finish(Interpreter& st, const Outcome& outcome) {
   if (outcome.kind != Kind::kAbort || later) st.events->run_ending(st, outcome);
   int status = static_cast<int>(exit_status(st, outcome));
   if (!records_synced && status == 0) status = static_cast<int>(ExitStatus::kRecordWriteFailed);
+  // A run that otherwise ended well still did not have the input it was given.
+  if (st.keystrokes.unreadable && status == 0) status = static_cast<int>(ExitStatus::kCouldNotStart);
   st.events->run_ended(st, status);
   return st.options.no_status ? 0 : status;
 }

@@ -116,7 +116,6 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
   }
   if (logs.json != nullptr) logs.json->script_loaded(args[0], st.script.size(), st.labels.size());
 
-  bool keystrokes_failed = false;
   if (args.size() >= 3) {
     if (banner) {
       out(st, messages::kLoadingKeystrokes);
@@ -136,13 +135,13 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
         // The run goes on without it, as it always has.
         flush(st);
         tell_unreadable(st, logs, args[2], "keystroke script", why);
-        keystrokes_failed = true;
+        st.keystrokes.unreadable = true;
       }
     } catch (const std::bad_alloc&) {
       st.keystrokes = KeystrokeScript{};
+      st.keystrokes.unreadable = true;
       platform.console.notice(
           format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
-      keystrokes_failed = true;
     }
   }
   int status;
@@ -151,9 +150,6 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
   } catch (const std::bad_alloc&) {
     status = out_of_memory(st, logs);
   }
-  // A run that otherwise ended well still did not have the input it was given.
-  if (keystrokes_failed && !st.options.no_status && status == 0)
-    status = static_cast<int>(ExitStatus::kCouldNotStart);
   return status;
 }
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Times commands in turns: the first, the second, ..., the first again, so
+that a change of the machine's speed while they run (other work on the host
+of a virtual machine slows a CPU by up to half, for seconds at a time) falls
+on all of them alike. hyperfine runs each command's runs as one block, and a
+block that meets such a spell makes a ratio that says nothing about the
+programs.
+
+    interleaved.py OUT.json RUNS WARMUP COMMAND [COMMAND ...]
+
+Each COMMAND is one argument, split as a shell would split it (no shell
+runs). Standard output goes to /dev/null. Writes OUT.json in hyperfine's
+form (results: command, median, times in seconds) and prints a line for each
+command.
+"""
+import json
+import os
+import shlex
+import statistics
+import sys
+import time
+
+
+def spawn_time(argv, devnull):
+    began = time.perf_counter()
+    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
+    _, status = os.waitpid(pid, 0)
+    took = time.perf_counter() - began
+    if status != 0:
+        raise SystemExit("interleaved: %s ended with status %d" % (" ".join(argv), status))
+    return took
+
+
+def interleave(commands, runs, warmup):
+    """Times each argv of `commands` `runs` times, in turns, after `warmup`
+    rounds; returns the times of each, in seconds."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    times = [[] for _ in commands]
+    for i in range(warmup + runs):
+        for k, argv in enumerate(commands):
+            took = spawn_time(argv, devnull)
+            if i >= warmup:
+                times[k].append(took)
+    os.close(devnull)
+    return times
+
+
+def main():
+    if len(sys.argv) < 5:
+        raise SystemExit(__doc__)
+    out, runs, warmup = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    commands = [shlex.split(c) for c in sys.argv[4:]]
+    times = interleave(commands, runs, warmup)
+    results = []
+    for argv, values in zip(commands, times):
+        median = statistics.median(values)
+        results.append({"command": " ".join(argv), "median": median, "times": values})
+        print("%-45s median %8.2f ms  min %8.2f ms" % (" ".join(argv)[-45:], median * 1e3, min(values) * 1e3),
+              file=sys.stderr)
+    with open(out, "w") as f:
+        json.dump({"results": results}, f)
+
+
+if __name__ == "__main__":
+    main()
