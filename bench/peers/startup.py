@@ -6,7 +6,7 @@ median and the 10th percentile of each and the ratio C/zqt (goal: >= 0.8).
 
     bench/peers/startup.py [ZQT-BINARY] [RUNS]   (default: build/zqt, 1000)
 
-Needs a C compiler (cc). Runs every command on CPU 0 (CPU= another) where
+Needs a C compiler (cc). Runs every command on the last CPU (CPU= another) where
 the system lets it choose.
 """
 import os
@@ -26,7 +26,7 @@ def main():
     zqt = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "zqt"))
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
     if hasattr(os, "sched_setaffinity"):
-        os.sched_setaffinity(0, {int(os.environ.get("CPU", "0"))})
+        os.sched_setaffinity(0, {int(os.environ.get("CPU", os.cpu_count() - 1))})
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(os.path.join(HERE, "hello.zqt"), work)
         hello_c = os.path.join(work, "hello_c")
