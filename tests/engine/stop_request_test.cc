@@ -55,6 +55,20 @@ TEST_F(StopTest, AnEndlessCountingLoopWithoutTraceStops) {
   EXPECT_EQ(rig.console.text, "");
 }
 
+// The message of a fatal operand error belongs to the command that met it:
+// a stop asked for while that command runs does not take it away.
+TEST_F(StopTest, AFatalErrorOfTheLastCommandIsStillPrinted) {
+  testing::Rig rig;
+  rig.load("P\"before\"\r\nD#1 = #2 + $1\r\nP\"after\"\r\nE\r\n");
+  int lines = 0;
+  rig.watch_lines([&lines](std::size_t) {
+    if (++lines == 2) request_stop(SIGINT);
+  });
+  EXPECT_EQ(rig.run(), 128 + SIGINT);
+  EXPECT_EQ(rig.console.text, "before\x1b[2J\x1b[3;1HCannot add alpha to numeric");
+  EXPECT_EQ(rig.console.flushed_up_to, rig.console.text.size());
+}
+
 TEST_F(StopTest, TheFirstSignalCounts) {
   request_stop(SIGHUP);
   request_stop(SIGINT);

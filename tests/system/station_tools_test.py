@@ -114,6 +114,17 @@ class JsonLinesTranscript(unittest.TestCase):
                 self.assertRegex(e["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
             self.assertEqual([e["ms"] for e in events], sorted(e["ms"] for e in events))
 
+    def test_a_fatal_operand_error_is_the_outcome_of_the_end(self):
+        with tempfile.TemporaryDirectory() as run_dir:
+            with open(os.path.join(run_dir, "T.ZQT"), "wb") as f:
+                f.write(b'.MAIN\nD#1 = 7\nD$1 = "R" + #1 + " "\nP"never"\nE\n')
+            proc, events = self.events(run_dir, "T.ZQT")
+            self.assertEqual(proc.returncode, 1)
+            self.assertTrue(proc.stdout.endswith(b"\x1b[2J\x1b[3;1HCannot add alpha to numeric"), proc.stdout)
+            end = events[-1]
+            self.assertEqual((end["outcome"], end["message"], end["line"], end["label"], end["status"]),
+                             ("fatal error", "Cannot add alpha to numeric", 3, ".MAIN", 1))
+
     def test_a_run_that_cannot_start_says_so_last(self):
         with tempfile.TemporaryDirectory() as run_dir:
             proc, events = self.events(run_dir, "NOPE.ZQT")
