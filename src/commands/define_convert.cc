@@ -70,12 +70,21 @@ Outcome define_number(Interpreter& st, const AssignmentCode& code, CodeView view
 }
 
 Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) {
+  if (code.target_is_plain_register) {
+    // A plain register ("$1") is set to the source's value, cut to what it
+    // holds; the value is taken whole before the register changes.
+    StrRegister value;
+    std::size_t length = 0;
+    EvalFault fault;
+    if (!concatenate<false>(st, view, code.source, value.data(), kStrRegMaxLen, length, fault))
+      return fault ? fatal_outcome(fault) : invalid_define(st);
+    std::memcpy(st.regs.str[view.nodes[code.target].index].data(), value.data(), length + 1);
+    return Outcome::next();
+  }
   ResultBlock target_block;
   ResultBlock source_block;
   EvalFault fault;
-  // A plain register ("$1") evaluates to its own storage and nothing else.
-  const char* target = code.target_is_plain_register ? st.regs.str[view.nodes[code.target].index].data()
-                                                     : target_text(st, code, view, target_block, fault);
+  const char* target = target_text(st, code, view, target_block, fault);
   if (target == nullptr && fault) return fatal_outcome(fault);
   std::size_t source_length = 0;
   const char* source = eval_alpha(st, view, code.source, source_block, source_length, fault);
@@ -86,13 +95,11 @@ Outcome define_text(Interpreter& st, const AssignmentCode& code, CodeView view) 
       return record_write_failure(st);
     return Outcome::next();
   }
-  // A register is set through its own storage: a plain register always, one
-  // reached through a suffix only when it holds a text. A literal, a copy or
-  // a concatenation is a value in a block and keeps nothing.
+  // A register reached through a suffix is set through its own storage only
+  // when it holds a text. A literal, a copy or a concatenation is a value in
+  // a block and keeps nothing.
   StrRegister* reg = register_at(st, target);
-  if (reg != nullptr && (target[0] != '\0' || code.target_is_plain_register)) {
-    assign_text(*reg, source, source_length);
-  }
+  if (reg != nullptr && target[0] != '\0') assign_text(*reg, source, source_length);
   return Outcome::next();
 }
 

@@ -6,7 +6,7 @@
 #include "language/operand.h"
 #include "language/operand_ends.h"
 #include "language/run_messages.h"
-#include "values/operand_code.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {

@@ -89,12 +89,10 @@ struct FusedTest {
   std::uint8_t truth = 0;
 };
 
-// A text define or branch whose operands read nothing but string registers,
-// quoted texts and numbers (see values/plain_text.h).
+// A text define or branch whose operands the text evaluator takes the
+// plain way (see values/text_value.h).
 struct PlainTexts {
   std::uint8_t target = 0;     // the string register a define sets
-  std::uint8_t source = 0;     // the register the shapes with one read ("$2 L8", "#1", "G$1 = ...")
-  std::uint8_t count = 0;      // a left copy's count, cut to a register's length
   std::uint8_t truth = 0;      // a branch's operator, as FusedTest keeps it
   bool check_pattern = false;  // "=" with a right side that holds or may hold a pattern
 };

@@ -1,55 +1,36 @@
 #include "engine/text_runners.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "engine/runner_links.h"
-#include "values/plain_text.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {
 
-// A define into a plain string register. A copy count that reads -1 has its
-// message from the general runner, which evaluates the line once more: the
-// pieces read nothing that the first attempt changed.
-template <bool kDirect>
+// A define into a plain string register by the plain way of the text
+// evaluator: in place when the value cannot read the register after
+// writing into it nor fail half way, else through a copy. A copy count
+// that reads -1 has its message from the general runner, which evaluates
+// the line once more: the pieces read nothing that the first attempt
+// changed.
+template <bool kInPlace>
 DecodedLine* run_text_define(Interpreter& st, DecodedLine& line) {
   char* to = st.regs.str[line.fixed<PlainTexts, kTextDefineParts.shape_at>().target].data();
-  if constexpr (kDirect) {
-    if (!write_plain_text(st.regs, line.code(), line.assign().source, to)) [[unlikely]]
+  std::size_t length;
+  EvalFault fault;  // none: the plain way ends no run
+  if constexpr (kInPlace) {
+    if (!concatenate<true>(st, line.code(), line.assign().source, to, kStrRegMaxLen, length, fault))
+        [[unlikely]]
       return run_define_line(st, line);
   } else {
     StrRegister value;
-    if (!write_plain_text(st.regs, line.code(), line.assign().source, value.data())) [[unlikely]]
+    if (!concatenate<true>(st, line.code(), line.assign().source, value.data(), kStrRegMaxLen, length, fault))
+        [[unlikely]]
       return run_define_line(st, line);
-    std::memcpy(to, value.data(), std::strlen(value.data()) + 1);
+    std::memcpy(to, value.data(), length + 1);
   }
-  return following(st, line);
-}
-
-// The shapes of the most common text lines, each with a runner of its own.
-
-// "D$1 = "TEXT" + #2": the quoted text and the number's digits always fit
-// the register (see choose_text_define).
-DecodedLine* run_literal_and_number(Interpreter& st, DecodedLine& line) {
-  const PlainTexts& texts = line.fixed<PlainTexts, kTextDefineParts.shape_at>();
-  const OperandNode& literal = line.code().nodes[line.assign().source];
-  char* to = st.regs.str[texts.target].data();
-  std::string_view text = node_text(line.code(), literal);
-  std::memcpy(to, text.data(), text.size());
-  *std::to_chars(to + text.size(), to + kStrRegMaxLen, st.regs.num[texts.source]).ptr = '\0';
-  return following(st, line);
-}
-
-// "D$2 = $1 L8": a left copy of a register by a count written in the line.
-DecodedLine* run_left_copy(Interpreter& st, DecodedLine& line) {
-  const PlainTexts& texts = line.fixed<PlainTexts, kTextDefineParts.shape_at>();
-  const char* from = st.regs.str[texts.source].data();
-  char* to = st.regs.str[texts.target].data();
-  std::size_t length = ::strnlen(from, texts.count);
-  std::memmove(to, from, length);  // the register may be its own source
-  to[length] = '\0';
   return following(st, line);
 }
 
@@ -60,13 +41,43 @@ bool holds_pattern_character(const char* text, std::size_t length) {
   return false;
 }
 
+// A bare register in a condition is taken where it lies, up to its NUL: a
+// comparison needs no more of it than the other side's length and one byte
+// (its length is counted only for a pattern match).
+constexpr std::size_t kUpToNul = ~std::size_t{0};
+
+bool condition_operand(Interpreter& st, CodeView code, const OperandNode& node, TextSpan& value) {
+  if (node.kind == OperandNode::Kind::kStrRegister && node.tail == OperandNode::Tail::kEnd) {
+    value = {st.regs.str[node.index].data(), kUpToNul};
+    return true;
+  }
+  return piece_value<true>(st, code, node, value);
+}
+
+TextSpan counted(TextSpan value) {
+  if (value.length == kUpToNul) value.length = std::strlen(value.at);
+  return value;
+}
+
+// The order of a register's text, up to its NUL, and a text of known length
+// that holds no NUL: a register's storage holds more bytes than any such
+// text, and where the register's text ends its NUL differs from the other.
+int order_against_register(const char* reg, TextSpan other) {
+  int order = std::memcmp(reg, other.at, other.length);
+  if (order != 0) return order;
+  return reg[other.length] != '\0';
+}
+
 // The order of two texts as strcmp gives it on their NUL-terminated copies:
 // no NUL lies inside either, so a text that is the beginning of the other
 // is the lesser.
-int text_order(const char* left, std::size_t left_length, const char* right, std::size_t right_length) {
-  int order = std::memcmp(left, right, std::min(left_length, right_length));
+int text_order(TextSpan left, TextSpan right) {
+  if (left.length == kUpToNul && right.length == kUpToNul) return std::strcmp(left.at, right.at);
+  if (left.length == kUpToNul) return order_against_register(left.at, right);
+  if (right.length == kUpToNul) return -order_against_register(right.at, left);
+  int order = std::memcmp(left.at, right.at, std::min(left.length, right.length));
   if (order != 0) return order;
-  return (left_length > right_length) - (left_length < right_length);
+  return (left.length > right.length) - (left.length < right.length);
 }
 
 // A conditional branch comparing two texts, or matching one against a
@@ -77,94 +88,39 @@ DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
   if (st.tracing) [[unlikely]]
     return run_branch_line(st, line);
   const ConditionCode& condition = line.branch().condition;
-  const char* left;
-  const char* right;
-  std::size_t left_length;
-  std::size_t right_length;
-  if (!plain_piece_value(st.regs, line.code(), line.code().nodes[condition.left], left, left_length) ||
-      !plain_piece_value(st.regs, line.code(), line.code().nodes[condition.right], right, right_length))
-      [[unlikely]]
+  const PlainTexts& texts = line.fixed<PlainTexts, kTextBranchParts.shape_at>();
+  TextSpan left;
+  TextSpan right;
+  if (!condition_operand(st, line.code(), line.code().nodes[condition.left], left) ||
+      !condition_operand(st, line.code(), line.code().nodes[condition.right], right)) [[unlikely]]
     return run_branch_line(st, line);
-  if (line.fixed<PlainTexts, kTextBranchParts.shape_at>().check_pattern &&
-      holds_pattern_character(right, right_length)) {
-    PatternMatch match = match_pattern(left, left_length, right, right_length);
-    if (match == PatternMatch::kInvalid) [[unlikely]]
-      return run_branch_line(st, line);
-    return branch_to<kTextBranchParts.target_at>(st, line, match == PatternMatch::kMatch);
+  if (texts.check_pattern) {
+    right = counted(right);
+    if (holds_pattern_character(right.at, right.length)) {
+      left = counted(left);
+      PatternMatch match = match_pattern(left.at, left.length, right.at, right.length);
+      if (match == PatternMatch::kInvalid) [[unlikely]]
+        return run_branch_line(st, line);
+      return branch_to<kTextBranchParts.target_at>(st, line, match == PatternMatch::kMatch);
+    }
   }
-  return branch_to<kTextBranchParts.target_at>(
-      st, line,
-      order_holds(line.fixed<PlainTexts, kTextBranchParts.shape_at>().truth,
-                  text_order(left, left_length, right, right_length)));
-}
-
-// A digit count of -1 (digits wrap) is the copy's syntax error; one beyond
-// a register's length copies the whole text.
-bool left_copy_count(CodeView code, const OperandNode& node, std::uint8_t& count) {
-  if (node.tail != OperandNode::Tail::kLeft) return false;
-  CountCode copy = copy_count(code, node);
-  if (copy.kind != CountCode::Kind::kLiteral || copy.value == -1) return false;
-  count = static_cast<std::uint8_t>(std::clamp<std::int32_t>(copy.value, 0, kStrRegMaxLen));
-  return true;
+  return branch_to<kTextBranchParts.target_at>(st, line, order_holds(texts.truth, text_order(left, right)));
 }
 
 bool choose_text_define(LineDraft& line) {
   const AssignmentCode& code = line.parts.assign;
   if (!code.split || code.target_type != ValueType::kAlpha || code.source_type != ValueType::kAlpha ||
-      !code.target_is_plain_register)
+      !code.target_is_plain_register || !is_plain_text(line.code, code.source))
     return false;
-  std::uint8_t target = line.code.nodes[code.target].index;
   line.parts.texts = PlainTexts{};
-  PlainTexts& texts = line.parts.texts;
-  texts.target = target;
-  const OperandNode& source = line.code.nodes[code.source];
-  if (source.kind == OperandNode::Kind::kStrLiteral && source.tail == OperandNode::Tail::kConcatenate) {
-    const OperandNode& number = line.code.nodes[source.next];
-    // The longest number has 11 characters; a quoted text is shorter than a line.
-    if (number.kind == OperandNode::Kind::kNumRegister && number.tail == OperandNode::Tail::kEnd &&
-        node_text(line.code, source).size() + 11 <= kStrRegMaxLen) {
-      texts.source = number.index;
-      line.run = run_literal_and_number;
-      return true;
-    }
-  }
-  if (source.kind == OperandNode::Kind::kStrRegister && left_copy_count(line.code, source, texts.count)) {
-    texts.source = source.index;
-    line.run = run_left_copy;
-    return true;
-  }
-  switch (plain_text_for(line.code, code.source, target)) {
-    case PlainText::kNo:
-      texts = PlainTexts{};
-      return false;
-    case PlainText::kDirect:
-      line.run = run_text_define<true>;
-      break;
-    case PlainText::kBuffered:
-      line.run = run_text_define<false>;
-      break;
-  }
+  line.parts.texts.target = line.code.nodes[code.target].index;
+  line.run = writes_in_place(line.code, code.source, line.parts.texts.target) ? run_text_define<true>
+                                                                              : run_text_define<false>;
   return true;
 }
 
 // A piece alone: a concatenation in a condition is not cut to a register's
 // length, so it is left to the general runner.
-// "G$1 <> "TEXT".L": a register against a quoted text (with no pattern
-// character when the operator is "="), compared in place.
-DecodedLine* run_register_text_branch(Interpreter& st, DecodedLine& line) {
-  if (st.tracing) [[unlikely]]
-    return run_branch_line(st, line);
-  const PlainTexts& texts = line.fixed<PlainTexts, kTextBranchParts.shape_at>();
-  const OperandNode& literal = line.code().nodes[line.branch().condition.right];
-  const char* text = st.regs.str[texts.source].data();
-  // The register's bytes up to the quoted text's length, and the one after:
-  // its NUL ends the comparison where a quoted byte is never NUL.
-  std::string_view quoted = node_text(line.code(), literal);
-  int order = std::memcmp(text, quoted.data(), quoted.size());
-  if (order == 0) order = text[quoted.size()] != '\0';
-  return branch_to<kTextBranchParts.target_at>(st, line, order_holds(texts.truth, order));
-}
-
 bool is_single_piece(CodeView code, const OperandNode& node) {
   return is_plain_piece(code, node) && node.tail != OperandNode::Tail::kConcatenate;
 }
@@ -184,12 +140,6 @@ bool choose_text_branch(LineDraft& line) {
   line.parts.texts.truth = truth_bits(c.op);
   line.parts.texts.check_pattern = check_pattern;
   line.run = run_text_branch;
-  if (!check_pattern && left.kind == OperandNode::Kind::kStrRegister &&
-      left.tail == OperandNode::Tail::kEnd && right.kind == OperandNode::Kind::kStrLiteral &&
-      right.tail == OperandNode::Tail::kEnd) {
-    line.parts.texts.source = left.index;
-    line.run = run_register_text_branch;
-  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // Runners for text defines and text branches whose operands read nothing but
-// string registers, quoted texts and numbers: their values are taken in
-// place, with no result block and no second copy.
+// string registers, quoted texts and numbers: the text evaluator takes them
+// the plain way, with no result block; a define writes into its register.
 #pragma once
 
 #include "engine/decoded_line.h"

@@ -3,6 +3,7 @@
 
 #include "core/interpreter.h"
 #include "values/operand_code.h"
+#include "values/text_value.h"
 
 namespace zqt {
 

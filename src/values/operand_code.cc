@@ -9,8 +9,7 @@
 #include "core/interpreter.h"
 #include "language/operand.h"
 #include "language/run_messages.h"
-#include "values/alpha_eval.h"
-#include "values/record_io.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {
@@ -18,7 +17,6 @@ namespace {
 using Kind = OperandNode::Kind;
 using Tail = OperandNode::Tail;
 
-constexpr std::size_t kValueMax = kResultBlockSize - 1;
 // A count text is cut to what the command buffer holds.
 constexpr std::size_t kCountTextMax = kInstrSize - 1;
 
@@ -34,55 +32,6 @@ CountCode count_at(const char* p) {
 // The count text [begin, end) as a copy into the command buffer cuts it.
 CountCode count_between(const char* begin, const char* end) {
   return parse_count(begin, std::min(end, begin + kCountTextMax));
-}
-
-// Copies `count` bytes of `from` to the start of the block (the source may lie
-// inside it) and ends the text there; `length` is the text's length.
-char* set_block(ResultBlock& block, const char* from, std::size_t count, std::size_t& length) {
-  count = std::min(count, kValueMax);
-  std::memmove(block.data(), from, count);
-  block[count] = '\0';
-  length = count;
-  return block.data();
-}
-
-// GetValue's reading of a count: -1 for a malformed one.
-std::int32_t count_value(Interpreter& st, const CountCode& count) {
-  std::int32_t value = 0;
-  return eval_count(st, count, value) ? value : -1;
-}
-
-// The record a field names: its number, or the file's current record when it
-// gives none. -1 is how a record number says "none" (a register set to -1, say).
-bool record_of(Interpreter& st, const OperandNode& field, const RecordFile& file, std::int64_t& record) {
-  if (!field.has_record()) {
-    record = file.rec_pos;
-    return true;
-  }
-  std::int32_t value = 0;
-  if (!eval_count(st, field.record(), value)) return false;
-  record = value == -1 ? file.rec_pos : value;
-  return true;
-}
-
-void unclosed_record_number(Interpreter& st, CodeView code, const OperandNode& node) {
-  std::string_view text = node_text(code, node);
-  outf(st, messages::kRecordNumberUnclosed, static_cast<int>(text.size()), text.data());
-}
-
-char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block, std::size_t& length) {
-  RecordFile& file = st.records[node.index];
-  std::int64_t record = 0;
-  if (!record_of(st, node, file, record)) return nullptr;
-  if (!file.holds(record)) {
-    block[0] = kEndMarker;
-    block[1] = '\0';
-    length = 1;
-    return block.data();
-  }
-  if (!file.is_open()) return nullptr;
-  std::size_t len = read_record(st, file, record);
-  return set_block(block, file.rec_data.data(), len, length);
 }
 
 // "[" alpha "]": its own block keeps the common path's frame small.
@@ -107,57 +56,7 @@ char* record_field(Interpreter& st, const OperandNode& node, ResultBlock& block,
   return nullptr;
 }
 
-// Joins `left` (`left_len` characters, in the block already or elsewhere)
-// and the value of the node `right` in the block.
-[[gnu::noinline]] char* concatenate(Interpreter& st, CodeView code, char* left, std::size_t left_len,
-                                    std::uint32_t right, ResultBlock& block, std::size_t& length,
-                                    EvalFault& fault) {
-  ResultBlock right_block;
-  const char* right_value = right_block.data();
-  std::size_t right_len = 0;
-  if (code.nodes[right].is_numeric()) {
-    std::int32_t hold = 0;
-    const std::int32_t* number = eval_numeric(st, code, right, hold, fault);
-    if (number == nullptr) return nullptr;
-    // Decimal as "%d" writes it.
-    right_len = static_cast<std::size_t>(
-        std::to_chars(right_block.data(), right_block.data() + 16, *number).ptr - right_block.data());
-  } else {
-    right_value = eval_alpha(st, code, right, right_block, right_len, fault);
-    if (right_value == nullptr) return nullptr;
-  }
-  if (left != block.data()) set_block(block, left, left_len, left_len);
-  right_len = std::min(right_len, kValueMax - left_len);
-  std::memcpy(block.data() + left_len, right_value, right_len);
-  block[left_len + right_len] = '\0';
-  length = left_len + right_len;
-  return block.data();
-}
-
-char* copy_error(Interpreter& st, const char* which) {
-  outf(st, messages::kCopySyntaxError, which, -1L);
-  return nullptr;
-}
-
 }  // namespace
-
-CopyPart copy_part(OperandNode::Tail tail, std::int32_t count, std::int32_t start, std::size_t length) {
-  if (count < 0) return {0, 0};
-  auto wanted = static_cast<std::size_t>(count);
-  switch (tail) {
-    case Tail::kLeft:
-      return {0, std::min(length, wanted)};
-    case Tail::kMiddle: {
-      std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
-      if (first >= length) return {0, 0};
-      return {first, std::min(length - first, wanted)};
-    }
-    case Tail::kRight:
-      return length <= wanted ? CopyPart{0, length} : CopyPart{length - wanted, wanted};
-    default:
-      return {0, length};
-  }
-}
 
 CountCode parse_count(const char* begin, const char* end) {
   if (begin < end && *begin == '#') {
@@ -452,92 +351,6 @@ std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t at, std
       break;
   }
   return &hold;
-}
-
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, EvalFault& fault) {
-  std::size_t length = 0;
-  return eval_alpha(st, code, at, block, length, fault);
-}
-
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, std::size_t& length,
-                 EvalFault& fault) {
-  const OperandNode& node = code.nodes[at];
-  char* value = nullptr;
-  std::size_t len = 0;
-  switch (node.kind) {
-    case Kind::kStrRegister:
-      value = st.regs.str[node.index].data();
-      len = std::strlen(value);
-      break;
-    case Kind::kStrLiteral: {
-      std::string_view text = node_text(code, node);
-      value = set_block(block, text.data(), text.size(), len);
-      break;
-    }
-    case Kind::kField:
-      value = record_field(st, node, block, len);
-      if (value == nullptr) return nullptr;
-      break;
-    case Kind::kFieldUnclosed:
-      unclosed_record_number(st, code, node);
-      return nullptr;
-    default:
-      return nullptr;
-  }
-
-  if (node.tail == Tail::kEnd) {
-    length = len;
-    return value;
-  }
-  switch (node.tail) {
-    case Tail::kLeft: {
-      std::int32_t count = count_value(st, copy_count(code, node));
-      if (count == -1) return copy_error(st, "Left");
-      CopyPart part = copy_part(Tail::kLeft, count, 0, len);
-      return set_block(block, value + part.first, part.count, length);
-    }
-    case Tail::kMiddleNoComma:
-      out(st, messages::kMiddleCopySyntaxError);
-      return copy_error(st, "Middle");
-    case Tail::kMiddle: {
-      std::int32_t count = count_value(st, copy_count(code, node));
-      if (count == -1) return copy_error(st, "Middle");
-      std::int32_t start = count_value(st, copy_start(code, node));
-      if (start == -1) return copy_error(st, "Middle");
-      CopyPart part = copy_part(Tail::kMiddle, count, start, len);
-      return set_block(block, value + part.first, part.count, length);
-    }
-    case Tail::kRight: {
-      std::int32_t count = count_value(st, copy_count(code, node));
-      if (count == -1) return copy_error(st, "Right");
-      if (count >= 0 && len <= static_cast<std::size_t>(count)) {
-        length = len;
-        return value;  // the value itself
-      }
-      CopyPart part = copy_part(Tail::kRight, count, 0, len);
-      return set_block(block, value + part.first, part.count, length);
-    }
-    case Tail::kConcatenate:
-      return concatenate(st, code, value, len, node.next, block, length, fault);
-    default:
-      return nullptr;
-  }
-}
-
-FieldStore put_field(Interpreter& st, CodeView code, std::uint32_t at, const char* value, bool make_current) {
-  const OperandNode& node = code.nodes[at];
-  if (node.kind == Kind::kFieldUnclosed) {
-    unclosed_record_number(st, code, node);
-    return FieldStore::kNothing;
-  }
-  if (node.kind != Kind::kField) return FieldStore::kNothing;
-  RecordFile& file = st.records[node.index];
-  std::int64_t record = 0;
-  if (!record_of(st, node, file, record)) return FieldStore::kNothing;
-  if (!file.holds(record) || !file.is_open()) return FieldStore::kNothing;
-  if (!write_record(st, file, record, value, std::strlen(value))) return FieldStore::kWriteFailed;
-  if (make_current) file.rec_pos = static_cast<std::int32_t>(record);
-  return FieldStore::kStored;
 }
 
 }  // namespace zqt

@@ -6,6 +6,7 @@
 // piece prints at the point where its evaluation reaches it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -99,7 +100,24 @@ struct CopyPart {
   std::size_t first;
   std::size_t count;
 };
-CopyPart copy_part(OperandNode::Tail tail, std::int32_t count, std::int32_t start, std::size_t length);
+inline CopyPart copy_part(OperandNode::Tail tail, std::int32_t count, std::int32_t start,
+                          std::size_t length) {
+  if (count < 0) return {0, 0};
+  auto wanted = static_cast<std::size_t>(count);
+  switch (tail) {
+    case OperandNode::Tail::kLeft:
+      return {0, std::min(length, wanted)};
+    case OperandNode::Tail::kMiddle: {
+      std::size_t first = start < 1 ? 0 : static_cast<std::size_t>(start) - 1;
+      if (first >= length) return {0, 0};
+      return {first, std::min(length - first, wanted)};
+    }
+    case OperandNode::Tail::kRight:
+      return length <= wanted ? CopyPart{0, length} : CopyPart{length - wanted, wanted};
+    default:
+      return {0, length};
+  }
+}
 
 // A compiled program as evaluation sees it: its nodes and its text store.
 struct CodeView {
@@ -169,7 +187,7 @@ class CodeSpace {
 // Evaluates a count; a malformed one prints its message and gives false.
 bool eval_count(Interpreter& st, const CountCode& count, std::int32_t& value);
 
-// The result block of one alpha evaluation: a value holds at most 1999
+// The result block of one alpha evaluation (see values/text_value.h): a value holds at most 1999
 // characters. Commands keep it on their stack.
 inline constexpr std::size_t kResultBlockSize = 2000;
 using ResultBlock = std::array<char, kResultBlockSize>;
@@ -180,21 +198,5 @@ using ResultBlock = std::array<char, kResultBlockSize>;
 // the run must end with it, and nothing more may be evaluated or printed.
 std::int32_t* eval_numeric(Interpreter& st, CodeView code, std::uint32_t node, std::int32_t& hold,
                            EvalFault& fault);
-
-// Evaluates an alpha program: the string register itself for a bare
-// register, otherwise a text in `block`. nullptr means no value, and `fault`
-// tells as above whether the run must end.
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block, EvalFault& fault);
-// The same, with the value's length (what strlen would count) in `length`.
-char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t node, ResultBlock& block, std::size_t& length,
-                 EvalFault& fault);
-
-// Stores `value` into the record field that the node names. With
-// `make_current` the record becomes the file's current record. Tells whether
-// anything was stored, and whether the record's write failed (the run must
-// end then: see record_write_failure()).
-enum class FieldStore : std::uint8_t { kStored, kNothing, kWriteFailed };
-FieldStore put_field(Interpreter& st, CodeView code, std::uint32_t node, const char* value,
-                     bool make_current);
 
 }  // namespace zqt
