@@ -33,8 +33,9 @@ void handle_directive(Interpreter& st) {
 // Runs decoded lines from the read position until one hands the loop an
 // outcome: the end of the run, or single-stepping switched on (then the read
 // position is where the steps go on).
-// A stop by signal ends the run after the line; a runner whose line failed
-// to write a record returns nullptr.
+// A stop by signal ends the run after the line. A runner whose line ends the
+// run (an error of any kind, a failed record write among them) returns
+// nullptr, its outcome in `st.stop`: the one way errors reach the loop.
 Outcome run_decoded(Interpreter& st) {
   DecodedLine* line = st.decoded.at(st.line_pos);
   DecodedLine* ran = line;
