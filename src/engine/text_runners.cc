@@ -46,7 +46,8 @@ bool holds_pattern_character(const char* text, std::size_t length) {
 // (its length is counted only for a pattern match).
 constexpr std::size_t kUpToNul = ~std::size_t{0};
 
-bool condition_operand(Interpreter& st, CodeView code, const OperandNode& node, TextSpan& value) {
+[[gnu::always_inline]] inline bool condition_operand(Interpreter& st, CodeView code, const OperandNode& node,
+                                                     TextSpan& value) {
   if (node.kind == OperandNode::Kind::kStrRegister && node.tail == OperandNode::Tail::kEnd) {
     value = {st.regs.str[node.index].data(), kUpToNul};
     return true;

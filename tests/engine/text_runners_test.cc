@@ -23,6 +23,9 @@ const std::string kSetups[] = {
     "D$1 = \"" + std::string(150, 'X') + "\"\r\nD$1 = $1 + $1\r\nD$2 = $1 L200\r\nD#1 = 2147483647\r\n" +
         "D#1 = #1 + 1\r\nD#2 = 300\r\nD#3 = 254\r\n",
     "D$2 = \"ABCDEFGHIJ\"\r\nD#1 = 0 - 1\r\nD#2 = 0 - 5\r\nD#3 = 0\r\nD$3 = \"@\"\r\n",
+    // 250 characters: the most negative number's digits only partly fit.
+    "D$1 = \"" + std::string(125, 'Z') + "\"\r\nD$1 = $1 + $1\r\nD#2 = 0 - 2147483647\r\nD#2 = #2 - 1\r\n" +
+        "D#3 = 0 - 1\r\n",
 };
 
 // Every shape the text runners take, and neighbours they must leave to the
@@ -56,6 +59,15 @@ const std::string kDefines[] = {
     "D$2 = \"Q\" + #1 + 1",
     "D$2 = \"AB\" R4294967295",
     "D$2 = $2 + $3 + \"!\"",
+    // Later pieces that read the register being written, or whose copy
+    // count may read -1, and numbers cut to what the register holds.
+    "D$1 = \"<\" + $1 R#2",
+    "D$2 = $1 + $2 L#3",
+    "D$1 = $1 + \"-\" + $1 L3",
+    "D$1 = $1 + $2 M#3,2",
+    "D$2 = $1 + #2",
+    "D$1 = $1 + #2",
+    "D$1 = $1 L#3",
 };
 
 const char* const kBranches[] = {
