@@ -176,22 +176,27 @@ std::int32_t term(const Interpreter& st, const NumberTerm& t) {
 
 template <CompareOp kOp, bool kLeftRegister, bool kRightRegister>
 DecodedLine* run_simple_branch(Interpreter& st, DecodedLine& line) {
-  // A trace shows the comparison: the general runner reports it.
-  if (st.tracing) [[unlikely]]
-    return run_branch_line(st, line);
+  // Chosen for untraced runs only (see choose_runner): a traced run shows
+  // the comparison, which the general runner reports.
   const SimpleNumbers& s = line.fixed<SimpleNumbers, kSimpleBranchParts.shape_at>();
   return branch_to<kSimpleBranchParts.target_at>(
       st, line, compare_numbers(kOp, term<kLeftRegister>(st, s.left), term<kRightRegister>(st, s.right)));
 }
 
+// Sets the define's register; returns the value it set.
 template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
-void set_simple(Interpreter& st, const SimpleNumbers& s) {
+std::int32_t set_simple(Interpreter& st, const SimpleNumbers& s) {
   std::int64_t left = term<kLeftRegister>(st, s.left);
   std::int32_t value = static_cast<std::int32_t>(left);
   if constexpr (kOp == SimpleNumbers::Op::kAdd) value = wrap(left + term<kRightRegister>(st, s.right));
   if constexpr (kOp == SimpleNumbers::Op::kSubtract) value = wrap(left - term<kRightRegister>(st, s.right));
   st.regs.num[s.target] = value;
+  return value;
 }
+
+// Where a fused test's left term comes from: the register the define just
+// set (the counting idiom) is taken from the define, not read back.
+enum class TestLeft : std::uint8_t { kLiteral, kRegister, kDefined };
 
 [[gnu::noinline]] DecodedLine* fused_target(Interpreter& st, DecodedLine& line) {
   DecodedLine& branch = *following(st, line);
@@ -204,17 +209,19 @@ void set_simple(Interpreter& st, const SimpleNumbers& s) {
 // "D#1 = #1 + 1" then "G#1 < 100.L") runs as one call: both are pure
 // register arithmetic, so nothing can be seen between them. The define line
 // keeps the branch's comparison and target, so the pair reads one line's
-// data. They still are two lines: with a trace on, the branch runs by
-// itself after its hook.
-template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister, bool kTestLeft, bool kTestRight>
+// data. They still are two lines: a traced run, which shows each, gets
+// no fused runner.
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister, TestLeft kTestLeft, bool kTestRight>
 DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
-  set_simple<kOp, kLeftRegister, kRightRegister>(st, line.fixed<SimpleNumbers, kFusedDefineParts.shape_at>());
-  if (st.tracing) [[unlikely]]
-    return following(st, line);
+  std::int32_t value = set_simple<kOp, kLeftRegister, kRightRegister>(
+      st, line.fixed<SimpleNumbers, kFusedDefineParts.shape_at>());
   const FusedTest& test = line.fixed<FusedTest, kFusedDefineParts.fused_at>();
-  std::int32_t left = term<kTestLeft>(st, test.left);
+  std::int32_t left = value;
+  if constexpr (kTestLeft != TestLeft::kDefined) left = term<kTestLeft == TestLeft::kRegister>(st, test.left);
   std::int32_t right = term<kTestRight>(st, test.right);
-  if (!truth_holds(test.truth, left, right)) return following(st, *following(st, line));
+  // Laid out for the test that holds: a loop's pass falls through to its jump.
+  if (!truth_holds(test.truth, left, right)) [[unlikely]]
+    return following(st, *following(st, line));
   DecodedLine* target = line.fixed<DecodedLine*, kFusedDefineParts.target_at>();
   if (target == nullptr) [[unlikely]]
     return fused_target(st, line);
@@ -223,36 +230,44 @@ DecodedLine* run_simple_define_and_branch(Interpreter& st, DecodedLine& line) {
 
 // The fused runner for a define's and a test's terms: where each comes from
 // is a template argument, as for the runners of the lines alone.
-template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister, TestLeft kTestLeft>
 DecodedLine::Run fused_runner(const FusedTest& test) {
-  if (test.left.is_register) {
-    return test.right.is_register
-               ? run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, true, true>
-               : run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, true, false>;
-  }
   return test.right.is_register
-             ? run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, false, true>
-             : run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, false, false>;
+             ? run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, kTestLeft, true>
+             : run_simple_define_and_branch<kOp, kLeftRegister, kRightRegister, kTestLeft, false>;
+}
+
+template <SimpleNumbers::Op kOp, bool kLeftRegister, bool kRightRegister>
+DecodedLine::Run fused_runner(std::uint8_t target, const FusedTest& test) {
+  if (!test.left.is_register)
+    return fused_runner<kOp, kLeftRegister, kRightRegister, TestLeft::kLiteral>(test);
+  if (test.left.value == target)
+    return fused_runner<kOp, kLeftRegister, kRightRegister, TestLeft::kDefined>(test);
+  return fused_runner<kOp, kLeftRegister, kRightRegister, TestLeft::kRegister>(test);
 }
 
 template <SimpleNumbers::Op kOp>
-DecodedLine::Run fused_runner(bool left_register, bool right_register, const FusedTest& test) {
+DecodedLine::Run fused_runner(bool left_register, bool right_register, std::uint8_t target,
+                              const FusedTest& test) {
   if (left_register) {
-    return right_register ? fused_runner<kOp, true, true>(test) : fused_runner<kOp, true, false>(test);
+    return right_register ? fused_runner<kOp, true, true>(target, test)
+                          : fused_runner<kOp, true, false>(target, test);
   }
-  return right_register ? fused_runner<kOp, false, true>(test) : fused_runner<kOp, false, false>(test);
+  return right_register ? fused_runner<kOp, false, true>(target, test)
+                        : fused_runner<kOp, false, false>(target, test);
 }
 
 DecodedLine::Run fused_runner(const SimpleNumbers& s, const FusedTest& test) {
   switch (s.op) {
     case SimpleNumbers::Op::kAdd:
-      return fused_runner<SimpleNumbers::Op::kAdd>(s.left.is_register, s.right.is_register, test);
+      return fused_runner<SimpleNumbers::Op::kAdd>(s.left.is_register, s.right.is_register, s.target, test);
     case SimpleNumbers::Op::kSubtract:
-      return fused_runner<SimpleNumbers::Op::kSubtract>(s.left.is_register, s.right.is_register, test);
+      return fused_runner<SimpleNumbers::Op::kSubtract>(s.left.is_register, s.right.is_register, s.target,
+                                                        test);
     case SimpleNumbers::Op::kCopy:
       break;
   }
-  return fused_runner<SimpleNumbers::Op::kCopy>(s.left.is_register, false, test);
+  return fused_runner<SimpleNumbers::Op::kCopy>(s.left.is_register, false, s.target, test);
 }
 
 // One runner per shape: the operator and where each term comes from are

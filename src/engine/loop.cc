@@ -47,11 +47,14 @@ Outcome run_decoded(Interpreter& st) {
       line = line->run(st, *line);
     } while (line != nullptr && stop_requested() == 0);
   } else {
-    // The hot loop: one indirect call and two tests per line.
-    do {
+    // The hot loop: one indirect call and two tests per line, laid out so
+    // that going on takes no jump but the one back to the call.
+    for (;;) {
       ran = line;
       line = line->run(st, *line);
-    } while (line != nullptr && stop_requested() == 0);
+      if (line == nullptr || stop_requested() != 0) [[unlikely]]
+        break;
+    }
   }
   st.line_start = ran->start;  // the line that ended the run, for its diagnostic
   st.current = nullptr;

@@ -82,12 +82,11 @@ int text_order(TextSpan left, TextSpan right) {
 }
 
 // A conditional branch comparing two texts, or matching one against a
-// pattern ("=" with "#", "?" or "@" on the right). A trace shows the
-// comparison, and a copy count of -1 or a pattern literal that meets no
-// digit or letter prints a message: the general runner does those.
+// pattern ("=" with "#", "?" or "@" on the right). A copy count of -1 or a
+// pattern literal that meets no digit or letter prints a message: the
+// general runner does those, and a traced run, which shows the comparison,
+// gets the general runner only (see choose_runner).
 DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
-  if (st.tracing) [[unlikely]]
-    return run_branch_line(st, line);
   const ConditionCode& condition = line.branch().condition;
   const PlainTexts& texts = line.fixed<PlainTexts, kTextBranchParts.shape_at>();
   TextSpan left;

@@ -196,7 +196,9 @@ void Rig::watch_lines(std::function<void(std::size_t)> on_line) {
   watcher_.on_line = std::move(on_line);
   watcher_.rest = st.events;
   st.events = &watcher_;
+  // Every line is told: lines decoded from here on get the traced runners.
   st.tracing = true;
+  st.decoded.set_traced(true);
 }
 
 void Rig::trace() {
