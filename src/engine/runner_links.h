@@ -53,6 +53,9 @@ bool is_plain_branch(const BranchCode& code, ValueType type);
 // A comparison operator as three bits: bit 0, 1 or 2 set when it holds for
 // a left side less than, equal to or greater than the right one.
 std::uint8_t truth_bits(CompareOp op);
+// The bits of "=" (equal only) and of "<>" (less or greater).
+inline constexpr std::uint8_t kEqualBits = 0b010;
+inline constexpr std::uint8_t kDifferBits = 0b101;
 // Whether the bits hold for two values compared.
 template <typename T>
 inline bool truth_holds(std::uint8_t truth, T left, T right) {

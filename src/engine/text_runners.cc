@@ -81,6 +81,41 @@ int text_order(TextSpan left, TextSpan right) {
   return (left.length > right.length) - (left.length < right.length);
 }
 
+// Whether two texts of `count` bytes are the same. A test of equality is
+// the common text branch and its texts are a few bytes long: up to 16 are
+// compared with no call, as two words that may overlap.
+template <typename Word>
+[[gnu::always_inline]] inline bool same_two_words(const char* a, const char* b, std::size_t count) {
+  Word a_head, a_tail, b_head, b_tail;
+  std::memcpy(&a_head, a, sizeof a_head);
+  std::memcpy(&b_head, b, sizeof b_head);
+  std::memcpy(&a_tail, a + count - sizeof a_tail, sizeof a_tail);
+  std::memcpy(&b_tail, b + count - sizeof b_tail, sizeof b_tail);
+  return ((a_head ^ b_head) | (a_tail ^ b_tail)) == 0;
+}
+
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t count) {
+  if (count > 16) return std::memcmp(a, b, count) == 0;
+  if (count >= 8) return same_two_words<std::uint64_t>(a, b, count);
+  if (count >= 4) return same_two_words<std::uint32_t>(a, b, count);
+  if (count == 0) return true;
+  return a[0] == b[0] && a[count / 2] == b[count / 2] && a[count - 1] == b[count - 1];
+}
+
+// Whether a register's text, up to its NUL, is a text of known length that
+// holds no NUL: the register's storage holds more bytes than any such text.
+bool register_is(const char* reg, TextSpan other) {
+  return same_bytes(reg, other.at, other.length) && reg[other.length] == '\0';
+}
+
+// Whether two texts are the same, as text_order() == 0 tells.
+bool same_text(TextSpan left, TextSpan right) {
+  if (left.length == kUpToNul && right.length == kUpToNul) return std::strcmp(left.at, right.at) == 0;
+  if (left.length == kUpToNul) return register_is(left.at, right);
+  if (right.length == kUpToNul) return register_is(right.at, left);
+  return left.length == right.length && same_bytes(left.at, right.at, left.length);
+}
+
 // A conditional branch comparing two texts, or matching one against a
 // pattern ("=" with "#", "?" or "@" on the right). A copy count of -1 or a
 // pattern literal that meets no digit or letter prints a message: the
@@ -104,6 +139,10 @@ DecodedLine* run_text_branch(Interpreter& st, DecodedLine& line) {
       return branch_to<kTextBranchParts.target_at>(st, line, match == PatternMatch::kMatch);
     }
   }
+  // "=" and "<>" ask only whether the texts are the same.
+  if (texts.truth == kEqualBits || texts.truth == kDifferBits)
+    return branch_to<kTextBranchParts.target_at>(st, line,
+                                                 same_text(left, right) == (texts.truth == kEqualBits));
   return branch_to<kTextBranchParts.target_at>(st, line, order_holds(texts.truth, text_order(left, right)));
 }
 

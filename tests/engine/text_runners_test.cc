@@ -100,6 +100,16 @@ const char* const kBranches[] = {
     "G$1 <= $1.X",
     "G$2 = \"1\".X",
     "G$1 <> \"ABCDEFGH\" + #1.X",
+    // Equality of texts of every length class: none, under 4, under 8,
+    // under 16 and over 16 bytes, a register or a copy on either side.
+    "G$1 = \"\".X",
+    "G$1 <> \"AB\".X",
+    "G$1 = \"ABCDE\".X",
+    "G\"ABCDEFGHIJ\" = $1.X",
+    "G$1 <> \"ABCDEFGHIJKLMNOPQR\".X",
+    "G$2 <> $1.X",
+    "G$1 L2 = \"AB\".X",
+    "G\"ABCDEFGHIJ\" <> $1 L#2.X",
 };
 
 // Runs each line twice (its second run is decoded already) and shows every
