@@ -14,11 +14,7 @@ namespace zqt {
 
 // The label a line names: from the first "." in `text` up to the next
 // blank, CR, LF or the end. Nothing when `text` holds no ".".
-std::optional<std::string_view> FindLineLabel(const char* text);
-
-// Start of the line after the first label line named exactly `label`, or
-// nullptr when there is none.
-const std::size_t* GetSubAddr(const LabelTable& labels, std::string_view label);
+std::optional<std::string_view> find_line_label(const char* text);
 
 // A "G" or "S" line. Views point into the line.
 struct BranchLine {

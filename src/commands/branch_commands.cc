@@ -22,15 +22,13 @@ Outcome go_to(Interpreter& st, bool call, std::size_t start) {
 
 }  // namespace
 
-std::optional<std::string_view> FindLineLabel(const char* text) {
+std::optional<std::string_view> find_line_label(const char* text) {
   const char* dot = std::strchr(text, '.');
   if (dot == nullptr) return std::nullopt;
   const char* end = dot;
   while (!ends_label(*end)) ++end;
   return std::string_view(dot, static_cast<std::size_t>(end - dot));
 }
-
-const std::size_t* GetSubAddr(const LabelTable& labels, std::string_view label) { return labels.find(label); }
 
 void parse_branch_line(const char* line, BranchLine& parsed) {
   const char* rest = line + 1;
@@ -39,10 +37,10 @@ void parse_branch_line(const char* line, BranchLine& parsed) {
   parsed.shown = std::string_view(rest, static_cast<std::size_t>(end - rest));
   parsed.conditional = *rest != '.';
   if (parsed.conditional) {
-    SplitCondition(rest, parsed.condition);
+    split_condition(rest, parsed.condition);
     parsed.condition.right_at += 1;
   }
-  parsed.label = FindLineLabel(rest);
+  parsed.label = find_line_label(rest);
 }
 
 void parse_return_line(const char* line, ReturnLine& parsed) {
@@ -50,7 +48,7 @@ void parse_return_line(const char* line, ReturnLine& parsed) {
   while (*p == ' ') ++p;
   parsed.conditional = !(*p == '\0' || *p == '\r' || *p == '\n' || *p == ':');
   if (parsed.conditional) {
-    SplitCondition(p, parsed.condition);
+    split_condition(p, parsed.condition);
     parsed.condition.right_at += static_cast<std::size_t>(p - line);
   }
 }
@@ -75,7 +73,7 @@ void decode_branch(const char* line, const LabelTable& labels, BranchCode& code,
   if (parsed.label) {
     code.label_column = static_cast<std::uint8_t>(parsed.label->data() - line);
     code.label_length = static_cast<std::uint8_t>(parsed.label->size());
-    code.target = GetSubAddr(labels, *parsed.label);
+    code.target = labels.find(*parsed.label);
   }
 }
 

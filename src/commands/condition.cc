@@ -7,8 +7,7 @@
 #include "core/console_out.h"
 #include "language/operand.h"
 #include "language/run_messages.h"
-#include "values/alpha_eval.h"
-#include "values/numeric_eval.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {
@@ -71,7 +70,7 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
   if (code.op == CompareOp::kNone) return invalid_operator(code, view);
   if (code.op == CompareOp::kEqual && pattern) {
     std::size_t stop = 0;
-    PatternMatch match = MatchPattern(left, right, &stop);
+    PatternMatch match = match_pattern(left, std::strlen(left), right, std::strlen(right), &stop);
     if (match == PatternMatch::kInvalid) {
       return Outcome::abort(format(messages::kInvalidBranchCommand, st.line()),
                             pattern_literal_note(left, right, stop));
@@ -91,7 +90,7 @@ Outcome test_texts(Interpreter& st, const ConditionCode& code, CodeView view, bo
 
 }  // namespace
 
-CompareOp FindCondition(const char* text) {
+CompareOp find_condition(const char* text) {
   static constexpr struct {
     const char* text;
     CompareOp op;
@@ -105,15 +104,15 @@ CompareOp FindCondition(const char* text) {
   return CompareOp::kNone;
 }
 
-void SplitCondition(const char* text, ConditionParts& parts) {
+void split_condition(const char* text, ConditionParts& parts) {
   const char* p = skip_blanks(text);
   const char* begin = p;
-  while (*p != '\0' && !Condition(*p)) ++p;
+  while (*p != '\0' && !is_operator_char(*p)) ++p;
   copy_range(begin, p, parts.left);
 
   p = skip_blanks(p);
   begin = p;
-  while (Condition(*p)) ++p;
+  while (is_operator_char(*p)) ++p;
   const char* run_end = p;
   while (run_end > begin && run_end[-1] == ' ') --run_end;
   // However long the run, it is kept whole for the message; only the six
@@ -128,10 +127,6 @@ void SplitCondition(const char* text, ConditionParts& parts) {
 }
 
 bool has_pattern(const char* text) { return std::strpbrk(text, "#?@") != nullptr; }
-
-PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* stop) {
-  return match_pattern(data, std::strlen(data), pattern, std::strlen(pattern), stop);
-}
 
 PatternMatch match_pattern(const char* data, std::size_t data_length, const char* pattern,
                            std::size_t pattern_length, std::size_t* stop) {
@@ -159,9 +154,9 @@ PatternMatch match_pattern(const char* data, std::size_t data_length, const char
 
 ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space) {
   ConditionCode code;
-  code.left_type = FindType(parts.left);
-  code.right_type = FindType(parts.right);
-  code.op = FindCondition(parts.op);
+  code.left_type = find_type(parts.left);
+  code.right_type = find_type(parts.right);
+  code.op = find_condition(parts.op);
   code.op_length = static_cast<std::uint8_t>(std::strlen(parts.op));
   code.right_column = static_cast<std::uint8_t>(parts.right_at);
   code.right_length = static_cast<std::uint8_t>(std::strlen(parts.right));
@@ -192,13 +187,6 @@ Outcome test_condition(Interpreter& st, const ConditionCode& code, CodeView view
       break;
   }
   return Outcome::next();
-}
-
-Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format,
-                      bool& truth) {
-  CodeSpace space;
-  ConditionCode code = compile_condition(parts, space);
-  return test_condition(st, code, space.view(), mismatch_format, truth);
 }
 
 }  // namespace zqt

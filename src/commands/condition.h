@@ -1,6 +1,7 @@
 // Comparison conditions: left operand, operator, right operand. The
 // conditional forms of "G", "S" and "Q" cut their condition out of the line
-// with SplitCondition and decide it with TestCondition.
+// with split_condition, decode it with compile_condition and decide it with
+// test_condition.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,9 @@
 namespace zqt {
 
 // The operator characters: "=", "+", "-", ">", "<" and the blank.
-inline bool Condition(char c) { return c == '=' || c == '+' || c == '-' || c == '>' || c == '<' || c == ' '; }
+inline bool is_operator_char(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '>' || c == '<' || c == ' ';
+}
 
 // Operator codes; the numbers are the operator's code in the language.
 enum class CompareOp : std::uint8_t {
@@ -50,7 +53,7 @@ constexpr bool compare_numbers(CompareOp op, std::int32_t l, std::int32_t r) {
 }
 
 // The operator code of an operator text, compared exactly.
-CompareOp FindCondition(const char* text);
+CompareOp find_condition(const char* text);
 
 // A condition cut out of a command line. The operator keeps its whole run
 // (trailing blanks removed) so that a message can show it; the buffers are
@@ -70,7 +73,7 @@ struct ConditionParts {
 // characters that follows (blanks included, trailing blanks removed); the
 // right operand runs to the first "." or the end of the text and keeps its
 // trailing blanks and line end. Depends on nothing but the bytes of `text`.
-void SplitCondition(const char* text, ConditionParts& parts);
+void split_condition(const char* text, ConditionParts& parts);
 
 // Outcome of matching a data text against a pattern.
 enum class PatternMatch { kNoMatch, kMatch, kInvalid };
@@ -79,22 +82,13 @@ enum class PatternMatch { kNoMatch, kMatch, kInvalid };
 // digit or upper-case letter, "@" never matches, any other character itself,
 // where the data must hold a digit or an upper-case letter (else kInvalid).
 // Stops at the first position that fails (its 0-based offset goes to `stop`
-// when given); data beyond the pattern's length is not looked at.
-PatternMatch MatchPattern(const char* data, const char* pattern, std::size_t* stop = nullptr);
-// The same on texts of known length (no NUL inside either).
+// when given); data beyond the pattern's length is not looked at. Neither
+// text holds a NUL.
 PatternMatch match_pattern(const char* data, std::size_t data_length, const char* pattern,
                            std::size_t pattern_length, std::size_t* stop = nullptr);
 
 // Whether a text holds a pattern character ("#", "?" or "@").
 bool has_pattern(const char* text);
-
-// Decides a split condition. `mismatch_format` is the caller's message for
-// operands of different types (its %s is the command line). Returns
-// Outcome::next() with `truth` set, or the outcome that ends the run.
-// A left operand that runs to the end of the line leaves no operator and no
-// right operand: `G#1` then ends the run with the mismatch message, and a
-// line with no operand at all (`G .LOOP`) is false and does nothing.
-Outcome TestCondition(Interpreter& st, const ConditionParts& parts, const char* mismatch_format, bool& truth);
 
 // A split condition decoded: its operands' types and programs, its operator.
 struct ConditionCode {
@@ -115,7 +109,12 @@ struct ConditionCode {
 };
 ConditionCode compile_condition(const ConditionParts& parts, CodeSpace& space);
 
-// TestCondition on a decoded condition.
+// Decides a decoded condition. `mismatch_format` is the caller's message for
+// operands of different types (its %s is the command line). Returns
+// Outcome::next() with `truth` set, or the outcome that ends the run.
+// A left operand that runs to the end of the line leaves no operator and no
+// right operand: `G#1` then ends the run with the mismatch message, and a
+// line with no operand at all (`G .LOOP`) is false and does nothing.
 Outcome test_condition(Interpreter& st, const ConditionCode& code, CodeView view, const char* mismatch_format,
                        bool& truth);
 

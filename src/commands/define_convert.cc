@@ -8,9 +8,8 @@
 #include "language/operand.h"
 #include "language/operand_ends.h"
 #include "language/run_messages.h"
-#include "values/alpha_eval.h"
-#include "values/numeric_eval.h"
 #include "values/record_io.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {
@@ -21,7 +20,7 @@ constexpr std::int32_t kStatusNotDigit = 2;
 
 void copy_text(const char* begin, const char* end, char (&to)[kStrRegSize]) {
   copy_range(begin, end, to);
-  DeleteSpace(to);
+  delete_space(to);
 }
 
 // The string register whose own storage `value` is, or nullptr for a value
@@ -147,8 +146,8 @@ bool split_and_type(const char* line, AssignmentCode& code, AssignmentLine& pars
   code.end_in_quotes = column_byte(operand_end_in_quotes(line));
   code.split = split_assignment(line, parsed);
   if (!code.split) return false;
-  code.target_type = FindType(parsed.target);
-  code.source_type = FindType(parsed.source);
+  code.target_type = find_type(parsed.target);
+  code.source_type = find_type(parsed.source);
   code.target_is_field = is_letter(parsed.target[0]);
   code.target_is_plain_register = is_plain_register(parsed.target);
   return true;

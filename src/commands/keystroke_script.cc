@@ -30,7 +30,7 @@ void take_keystroke_entry(KeystrokeScript& script, KeystrokeEntry& entry) {
     script.pos = 0;
     script.loaded = false;
   }
-  DeleteSpace(entry.data());
+  delete_space(entry.data());
 }
 
 }  // namespace zqt

@@ -7,8 +7,7 @@
 #include "language/operand.h"
 #include "language/operand_ends.h"
 #include "language/run_messages.h"
-#include "values/alpha_eval.h"
-#include "values/numeric_eval.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {
@@ -24,7 +23,7 @@ void print_operand(const char* line, char (&operand)[kInstrSize]) {
   std::size_t n = 0;
   for (const char* p = line + 1; *p != '\0' && *p != '\r' && *p != '\n' && *p != ':'; ++p) operand[n++] = *p;
   operand[n] = '\0';
-  DeleteSpace(operand);
+  delete_space(operand);
 }
 
 // An operand without a value ends the run: with its fault, or with the print
@@ -51,7 +50,7 @@ std::uint32_t wait_duration_ms(const char* line) {
 void decode_print(const char* line, PrintCode& code, CodeSpace& space) {
   char operand[kInstrSize];
   print_operand(line, operand);
-  code.type = FindType(operand);
+  code.type = find_type(operand);
   code.operand = 0;
   code.end_in_quotes = column_byte(operand_end_in_quotes(line));
   if (code.type == ValueType::kNumeric) code.operand = space.compile_numeric(operand);
@@ -73,7 +72,7 @@ Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
       EvalFault fault;
       char* value = eval_alpha(st, view, code.operand, block, fault);
       if (value == nullptr) return invalid_print(st, fault);
-      out(st, FixControl(value));
+      out(st, fix_control(value));
       break;
     }
     case ValueType::kNone:

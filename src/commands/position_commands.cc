@@ -8,10 +8,9 @@
 #include "core/console_out.h"
 #include "language/operand.h"
 #include "language/run_messages.h"
-#include "values/alpha_eval.h"
 #include "values/count_value.h"
-#include "values/numeric_eval.h"
 #include "values/record_io.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {

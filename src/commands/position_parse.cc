@@ -15,7 +15,7 @@ bool ends_value(char c) { return c == '\0' || c == ' ' || c == '\r' || c == '\n'
 bool digits_out_of_range(const char* text) {
   std::uint64_t value = 0;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (!is_digit(*p)) return false;  // GetValue reports it
+    if (!is_digit(*p)) return false;  // eval_count reports it
     value = value * 10 + static_cast<std::uint64_t>(*p - '0');
     if (value > INT32_MAX) return true;
   }
@@ -37,7 +37,7 @@ PositionLine parse_position(const char* line) {
   while (!ends_value(*end)) ++end;
   if (static_cast<std::size_t>(end - begin) >= kPositionTextSize) return parsed;
   copy_range(begin, end, parsed.value);
-  switch (FindType(parsed.value)) {
+  switch (find_type(parsed.value)) {
     case ValueType::kNone:
       parsed.kind = PositionLine::Kind::kNothing;
       break;
@@ -55,11 +55,11 @@ FindLine parse_find(const char* line) {
   FindLine parsed;
   const char* p = line[0] != '\0' ? line + 1 : line;
   const char* left = p;
-  while (*p != '\0' && !Condition(*p)) ++p;
+  while (*p != '\0' && !is_operator_char(*p)) ++p;
   copy_range(left, p, parsed.left);
   // The operator characters (blanks included) only separate the operands;
   // however many there are, none is kept.
-  while (*p != '\0' && Condition(*p)) ++p;
+  while (*p != '\0' && is_operator_char(*p)) ++p;
   const char* right = p;
   while (*p != '.' && !ends_value(*p)) ++p;
   copy_range(right, p, parsed.right);

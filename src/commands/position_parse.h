@@ -19,7 +19,7 @@ struct PositionLine {
     kSyntaxError,  // no file letter, no "=", or a value that cannot be a position
     kNothing,      // the value text is no operand (empty, say): the line does nothing
     kInvalidType,  // the value is alpha
-    kNumeric,      // a count value, to be read with GetValue
+    kNumeric,      // a count value, read with eval_count
   };
   Kind kind = Kind::kSyntaxError;
   int index = -1;                      // record file index

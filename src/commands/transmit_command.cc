@@ -35,7 +35,7 @@ TransmitRequest parse_transmit(const char* line) {
     ++len;
   }
   request.operand[len] = '\0';
-  DeleteSpace(request.operand.data());
+  delete_space(request.operand.data());
   return request;
 }
 
@@ -45,7 +45,7 @@ void decode_transmit(const char* line, TransmitCode& code, CodeSpace& space) {
   code.sets_port = request.sets_port;
   code.end_in_quotes = column_byte(operand_end_in_quotes(line));
   if (!request.has_comma) return;
-  code.type = FindType(request.operand.data());
+  code.type = find_type(request.operand.data());
   if (code.type == ValueType::kAlpha) code.operand = space.compile_alpha(request.operand.data());
 }
 

@@ -4,7 +4,7 @@
 
 namespace zqt {
 
-char* FixControl(char* text) {
+char* fix_control(char* text) {
   std::size_t len = std::strlen(text);
   for (std::size_t i = 0; i + 1 < len; ++i) {
     if (text[i] != '\\') continue;

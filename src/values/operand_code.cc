@@ -179,7 +179,7 @@ void CodeSpace::numeric(std::uint32_t at, const char* text) {
   }
   const char* rest = skip_blanks(p + 1);
   if (op != '-') {
-    ValueType type = FindType(rest);
+    ValueType type = find_type(rest);
     if (type == ValueType::kAlpha) {
       node.tail = op == '+' ? Tail::kAlphaAdd : Tail::kAlphaDivide;
       return;
@@ -274,7 +274,7 @@ void CodeSpace::alpha(std::uint32_t at, const char* text) {
     }
     case '+': {
       const char* right = skip_blanks(p + 1);
-      ValueType type = FindType(right);
+      ValueType type = find_type(right);
       if (type == ValueType::kNone || node_count_ >= kNodeCapacity) {
         node.tail = Tail::kInvalid;
         return;

@@ -4,7 +4,6 @@
 
 #include "core/console_out.h"
 #include "language/run_messages.h"
-#include "values/alpha_eval.h"
 #include "values/record_io.h"
 
 namespace zqt {

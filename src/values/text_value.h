@@ -228,6 +228,9 @@ char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& 
 char* eval_alpha(Interpreter& st, CodeView code, std::uint32_t at, ResultBlock& block, std::size_t& length,
                  EvalFault& fault);
 
+// The text of the end marker, the value of a record field outside its file.
+inline constexpr char kEndMarker = 0x1A;
+
 // Stores `value` into the record field that the node names. With
 // `make_current` the record becomes the file's current record. Tells whether
 // anything was stored, and whether the record's write failed (the run must

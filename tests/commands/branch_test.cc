@@ -12,7 +12,7 @@ namespace {
 
 using testing::Rig;
 
-TEST(FindLineLabel, RunsFromTheFirstDotToABlankOrLineEnd) {
+TEST(LineLabel, RunsFromTheFirstDotToABlankOrLineEnd) {
   struct Case {
     const char* text;
     const char* label;  // nullptr: none
@@ -23,7 +23,7 @@ TEST(FindLineLabel, RunsFromTheFirstDotToABlankOrLineEnd) {
       {".A\tB C", ".A\tB"},
   };
   for (const Case& c : cases) {
-    auto label = FindLineLabel(c.text);
+    auto label = find_line_label(c.text);
     if (c.label == nullptr) {
       EXPECT_FALSE(label.has_value()) << c.text;
     } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "fakes/fake_platform.h"
@@ -13,7 +14,16 @@ using testing::Rig;
 
 constexpr const char* kMismatch = "mismatch %s";
 
-TEST(SplitCondition, CutsLeftOperatorAndRight) {
+// Decodes the condition of the line in `rig` and decides it, as a "G" line does.
+Outcome decide_line(Rig& rig, bool& truth) {
+  ConditionParts parts;
+  split_condition(rig.st.line() + 1, parts);
+  CodeSpace space;
+  ConditionCode code = compile_condition(parts, space);
+  return test_condition(rig.st, code, space.view(), kMismatch, truth);
+}
+
+TEST(ConditionSplit, CutsLeftOperatorAndRight) {
   struct Case {
     const char* text;
     const char* left;
@@ -36,14 +46,14 @@ TEST(SplitCondition, CutsLeftOperatorAndRight) {
   };
   for (const Case& c : cases) {
     ConditionParts parts;
-    SplitCondition(c.text, parts);
+    split_condition(c.text, parts);
     EXPECT_STREQ(parts.left, c.left) << c.text;
     EXPECT_STREQ(parts.op, c.op) << c.text;
     EXPECT_STREQ(parts.right, c.right) << c.text;
   }
 }
 
-TEST(FindCondition, AcceptsExactlyTheSixOperators) {
+TEST(OperatorCodes, AcceptsExactlyTheSixOperators) {
   struct Case {
     const char* text;
     CompareOp op;
@@ -54,10 +64,10 @@ TEST(FindCondition, AcceptsExactlyTheSixOperators) {
       {"< >", CompareOp::kNone},  {"", CompareOp::kNone},      {"= -", CompareOp::kNone},
       {"<> ", CompareOp::kNone},  {"+", CompareOp::kNone},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindCondition(c.text), c.op) << "'" << c.text << "'";
+  for (const Case& c : cases) EXPECT_EQ(find_condition(c.text), c.op) << "'" << c.text << "'";
 }
 
-TEST(MatchPattern, WorksLeftToRightAndStopsAtTheFirstFailure) {
+TEST(PatternMatching, WorksLeftToRightAndStopsAtTheFirstFailure) {
   struct Case {
     const char* data;
     const char* pattern;
@@ -75,7 +85,8 @@ TEST(MatchPattern, WorksLeftToRightAndStopsAtTheFirstFailure) {
       {"AB", "AB#", PatternMatch::kNoMatch},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MatchPattern(c.data, c.pattern), c.result) << c.data << " against " << c.pattern;
+    EXPECT_EQ(match_pattern(c.data, std::strlen(c.data), c.pattern, std::strlen(c.pattern)), c.result)
+        << c.data << " against " << c.pattern;
   }
 }
 
@@ -92,14 +103,12 @@ Decided decide(const std::string& text) {
   std::snprintf(rig.st.regs.str[3].data(), kStrRegSize, "1#");
   rig.st.regs.num[1] = -1;
   rig.set_line("G" + text);
-  ConditionParts parts;
-  SplitCondition(rig.st.line() + 1, parts);
   bool truth = false;
-  Outcome outcome = TestCondition(rig.st, parts, kMismatch, truth);
+  Outcome outcome = decide_line(rig, truth);
   return {outcome.proceeds(), truth, outcome.message};
 }
 
-TEST(TestCondition, ComparesSignedNumbersAndTextsInByteOrder) {
+TEST(ConditionDecision, ComparesSignedNumbersAndTextsInByteOrder) {
   struct Case {
     const char* text;
     bool truth;
@@ -120,7 +129,7 @@ TEST(TestCondition, ComparesSignedNumbersAndTextsInByteOrder) {
   }
 }
 
-TEST(TestCondition, EndsTheRunWithTheRightMessage) {
+TEST(ConditionDecision, EndsTheRunWithTheRightMessage) {
   struct Case {
     const char* text;
     const char* message;
@@ -143,13 +152,11 @@ TEST(TestCondition, EndsTheRunWithTheRightMessage) {
   }
 }
 
-TEST(TestCondition, AnEvaluatorThatEndsTheRunStopsTheCondition) {
+TEST(ConditionDecision, AnEvaluatorThatEndsTheRunStopsTheCondition) {
   Rig rig;
   rig.set_line("G5 = 1 + \"A\".L\r\n");
-  ConditionParts parts;
-  SplitCondition(rig.st.line() + 1, parts);
   bool truth = true;
-  Outcome outcome = TestCondition(rig.st, parts, kMismatch, truth);
+  Outcome outcome = decide_line(rig, truth);
   EXPECT_EQ(outcome.kind, Outcome::Kind::kFatal);
   EXPECT_EQ(outcome.message, "Cannot add alpha to numeric");
   EXPECT_EQ(rig.console.text, "");

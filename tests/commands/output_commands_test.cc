@@ -13,7 +13,7 @@ namespace {
 
 using testing::Rig;
 
-TEST(FixControl, ConvertsEscapesInPlace) {
+TEST(ControlEscapes, ConvertsEscapesInPlace) {
   struct Case {
     const char* in;
     const char* out;
@@ -23,7 +23,7 @@ TEST(FixControl, ConvertsEscapesInPlace) {
   };
   for (const Case& c : cases) {
     std::string text = c.in;
-    EXPECT_STREQ(FixControl(text.data()), c.out) << c.in;
+    EXPECT_STREQ(fix_control(text.data()), c.out) << c.in;
   }
 }
 

@@ -7,7 +7,7 @@
 #include "core/registers.h"
 #include "engine/dispatch.h"
 #include "fakes/fake_platform.h"
-#include "values/alpha_eval.h"
+#include "values/operand_from_text.h"
 
 namespace zqt {
 namespace {
@@ -30,7 +30,7 @@ struct RecordRig : testing::Rig {
   std::string field(const char* operand) {
     ResultBlock block{};
     EvalFault fault;
-    const char* value = GetAddr(st, operand, block, fault);
+    const char* value = testing::eval_alpha_text(st, operand, block, fault);
     return value ? value : "<no value>";
   }
 };

@@ -141,25 +141,25 @@ class TerminalTest(PaneTestCase):
         self.pane.keys("F10")
         self.wait_row("12|12F0|")
 
-    def test_trace_display_layout_and_enter_wait(self):
-        self.run_script('I"HELLO"\r\n:STEP+\r\nZ trace me\r\nP"done"\r\nE\r\n',
-                        ready=lambda: self.pane.rows()[23].startswith("Z trace me"))
+    def test_single_step_display_layout_and_enter_wait(self):
+        self.run_script('I"HELLO"\r\n:STEP+\r\nZ step me\r\nP"done"\r\nE\r\n',
+                        ready=lambda: self.pane.rows()[23].startswith("Z step me"))
         rows = self.pane.rows()
         self.assertEqual(rows[0][21:].rstrip(), '"HELLO"')
         for n in range(1, 10):
             self.assertEqual(rows[n][21:].rstrip(), '""', "row %d" % (n + 1))
         for n in range(10, 20):
             self.assertEqual(rows[n][21:].rstrip(), "0", "row %d" % (n + 1))
-        # Other keys do not release the trace; Enter does.
+        # Other keys do not release the display; Enter does.
         self.pane.text("x")
         self.pane.keys("F3", "Left")
         time.sleep(0.3)
-        self.assertTrue(self.pane.rows()[23].startswith("Z trace me"))
+        self.assertTrue(self.pane.rows()[23].startswith("Z step me"))
         self.pane.keys("Enter")
-        wait_for(lambda: self.pane.rows()[23].startswith('P"done"'), "the next traced line")
+        wait_for(lambda: self.pane.rows()[23].startswith('P"done"'), "the next stepped line")
         self.assertEqual(self.pane.rows()[0][21:].rstrip(), '"HELLO"')
         self.pane.keys("Enter")
-        wait_for(lambda: self.screen_has("done"), "the print after the trace")
+        wait_for(lambda: self.screen_has("done"), "the print after the stepped lines")
 
     def test_terminal_raw_while_running_and_restored_after(self):
         self.run_script("A\r\nE\r\n", after="stty -a > stty.txt;")

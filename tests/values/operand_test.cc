@@ -7,7 +7,7 @@
 namespace zqt {
 namespace {
 
-TEST(FindType, ClassifiesByTheFirstCharacterOnly) {
+TEST(OperandType, ClassifiesByTheFirstCharacterOnly) {
   struct Case {
     const char* text;
     ValueType type;
@@ -19,10 +19,10 @@ TEST(FindType, ClassifiesByTheFirstCharacterOnly) {
       {"-5", ValueType::kNone},      {"(1)", ValueType::kNone},     {"", ValueType::kNone},
       {"\t$1", ValueType::kNone},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindType(c.text), c.type) << "text: " << c.text;
+  for (const Case& c : cases) EXPECT_EQ(find_type(c.text), c.type) << "text: " << c.text;
 }
 
-TEST(DeleteSpace, RemovesOnlyTrailingBlanks) {
+TEST(TrailingBlanks, RemovesOnlyTrailingBlanks) {
   struct Case {
     const char* in;
     const char* out;
@@ -31,7 +31,7 @@ TEST(DeleteSpace, RemovesOnlyTrailingBlanks) {
   };
   for (const Case& c : cases) {
     std::string text = c.in;
-    DeleteSpace(text.data());
+    delete_space(text.data());
     EXPECT_STREQ(text.c_str(), c.out) << "input: '" << c.in << "'";
   }
 }

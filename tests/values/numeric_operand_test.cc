@@ -1,5 +1,3 @@
-#include "values/numeric_eval.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,15 +5,17 @@
 
 #include "fakes/fake_platform.h"
 #include "language/run_messages.h"
+#include "values/operand_from_text.h"
 
 namespace zqt {
 namespace {
 
+using testing::eval_numeric_text;
 using testing::Rig;
 
 std::string eval(Rig& rig, const char* text, EvalFault& fault) {
   std::int32_t hold = 0;
-  std::int32_t* value = GetAddrNum(rig.st, text, hold, fault);
+  std::int32_t* value = eval_numeric_text(rig.st, text, hold, fault);
   return value ? std::to_string(*value) : "<none>";
 }
 
@@ -67,9 +67,9 @@ TEST(NumericEval, BareRegisterIsTheRegisterAndAChainIsTheHoldWord) {
   Rig rig;
   std::int32_t hold = 0;
   EvalFault fault;
-  EXPECT_EQ(GetAddrNum(rig.st, "#3", hold, fault), &rig.st.regs.num[3]);
-  EXPECT_EQ(GetAddrNum(rig.st, "#3  ", hold, fault), &rig.st.regs.num[3]);
-  EXPECT_EQ(GetAddrNum(rig.st, "#3 + 0", hold, fault), &hold);
+  EXPECT_EQ(eval_numeric_text(rig.st, "#3", hold, fault), &rig.st.regs.num[3]);
+  EXPECT_EQ(eval_numeric_text(rig.st, "#3  ", hold, fault), &rig.st.regs.num[3]);
+  EXPECT_EQ(eval_numeric_text(rig.st, "#3 + 0", hold, fault), &hold);
   EXPECT_FALSE(fault);
 }
 

@@ -1,5 +1,3 @@
-#include "values/alpha_eval.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,11 +6,15 @@
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
 #include "values/count_value.h"
-#include "values/numeric_eval.h"
+#include "values/operand_code.h"
+#include "values/operand_from_text.h"
+#include "values/text_value.h"
 
 namespace zqt {
 namespace {
 
+using testing::eval_alpha_text;
+using testing::put_field_text;
 using testing::Rig;
 
 class AlphaEval : public ::testing::Test {
@@ -23,7 +25,7 @@ class AlphaEval : public ::testing::Test {
   }
   // The value of an operand, or "<none>".
   std::string eval(const char* text) {
-    char* value = GetAddr(rig.st, text, block, fault);
+    char* value = eval_alpha_text(rig.st, text, block, fault);
     return value ? std::string(value) : "<none>";
   }
   void open(const std::string& line) {
@@ -78,11 +80,11 @@ TEST_F(AlphaEval, NegativeCountsFromRegistersGiveTheEmptyText) {
 
 TEST_F(AlphaEval, BareRegisterAndWholeRightCopyAreTheRegisterItself) {
   char* reg = rig.st.regs.str[1].data();
-  EXPECT_EQ(GetAddr(rig.st, "$1", block, fault), reg);
-  EXPECT_EQ(GetAddr(rig.st, "$1R6", block, fault), reg);
-  EXPECT_EQ(GetAddr(rig.st, "$1 R 9", block, fault), reg);
-  EXPECT_EQ(GetAddr(rig.st, "$1R5", block, fault), block.data());
-  EXPECT_EQ(GetAddr(rig.st, "$1L6", block, fault), block.data());
+  EXPECT_EQ(eval_alpha_text(rig.st, "$1", block, fault), reg);
+  EXPECT_EQ(eval_alpha_text(rig.st, "$1R6", block, fault), reg);
+  EXPECT_EQ(eval_alpha_text(rig.st, "$1 R 9", block, fault), reg);
+  EXPECT_EQ(eval_alpha_text(rig.st, "$1R5", block, fault), block.data());
+  EXPECT_EQ(eval_alpha_text(rig.st, "$1L6", block, fault), block.data());
 }
 
 TEST_F(AlphaEval, LongResultsAreCutTo1999Characters) {
@@ -137,7 +139,7 @@ TEST_F(AlphaEval, RecordNumberMinusOneMeansTheCurrentRecord) {
   rig.st.regs.num[2] = -1;
   EXPECT_EQ(eval("A(#2)"), "FULLRECORD");
   EXPECT_EQ(eval("A(4294967295) L4"), "FULL");  // the same number written out
-  EXPECT_TRUE(PutAddr(rig.st, "A(#2)", "NEW", true));
+  EXPECT_EQ(put_field_text(rig.st, "A(#2)", "NEW", true), FieldStore::kStored);
   EXPECT_EQ(rig.st.records[0].rec_pos, 1);
   EXPECT_EQ(eval("A(1)"), "NEWLRECORD");
   rig.st.regs.num[2] = -2;
@@ -169,19 +171,25 @@ TEST_F(AlphaEval, MalformedRecordNumberYieldsNoValueInsteadOfTheCurrentRecord) {
             "Get Value syntax error - AbortingSyntax Error Get File Record Num - (1 - Aborting");
 }
 
-TEST_F(AlphaEval, PutAddrWritesTheTextWithoutNulAndCutsItToTheRecord) {
+TEST_F(AlphaEval, StoringAFieldWritesTheTextWithoutNulAndCutsItToTheRecord) {
   rig.files.contents["{ZQT-A}.ZQB"] = std::string("WXYZ\0\0", 6) + std::string(12, '\0');
   open("OA(3,6)\r\n");
-  EXPECT_TRUE(PutAddr(rig.st, "A(0)", "AB", true));
+  EXPECT_EQ(put_field_text(rig.st, "A(0)", "AB", true), FieldStore::kStored);
   EXPECT_EQ(eval("A(0)"), "ABYZ");
-  EXPECT_TRUE(PutAddr(rig.st, "A(1)L2", "TOO-LONG-TEXT", false));
+  EXPECT_EQ(put_field_text(rig.st, "A(1)L2", "TOO-LONG-TEXT", false), FieldStore::kStored);
   EXPECT_EQ(rig.st.records[0].rec_pos, 0);
-  EXPECT_TRUE(PutAddr(rig.st, "A(2)", "X", true));
+  EXPECT_EQ(put_field_text(rig.st, "A(2)", "X", true), FieldStore::kStored);
   EXPECT_EQ(rig.st.records[0].rec_pos, 2);
-  EXPECT_FALSE(PutAddr(rig.st, "A(3)", "OUT", true));
-  EXPECT_FALSE(PutAddr(rig.st, "$1", "NO", true));
+  EXPECT_EQ(put_field_text(rig.st, "A(3)", "OUT", true), FieldStore::kNothing);
+  EXPECT_EQ(put_field_text(rig.st, "$1", "NO", true), FieldStore::kNothing);
   EXPECT_EQ(rig.files.contents["{ZQT-A}.ZQB"],
             std::string("ABYZ\0\0", 6) + "TOO-LO" + std::string("X\0\0\0\0\0", 6));
+}
+
+// A count value written out: -1 when malformed.
+std::int32_t count_value(Interpreter& st, const char* text) {
+  std::int32_t value = 0;
+  return eval_count(st, parse_count(text, text + std::strlen(text)), value) ? value : -1;
 }
 
 TEST(CountValue, ReadsDigitsAndRegistersAndReportsMalformedTexts) {
@@ -202,7 +210,7 @@ TEST(CountValue, ReadsDigitsAndRegistersAndReportsMalformedTexts) {
   };
   for (const Case& c : cases) {
     rig.console.text.clear();
-    EXPECT_EQ(GetValue(rig.st, c.text), c.value) << c.text;
+    EXPECT_EQ(count_value(rig.st, c.text), c.value) << c.text;
     EXPECT_EQ(rig.console.text, c.printed) << c.text;
   }
 }
