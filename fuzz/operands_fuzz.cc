@@ -1,6 +1,6 @@
 // The operand evaluators on any operand text, with registers, an open record
 // file and a second, closed one: alpha and numeric evaluation, counts,
-// record numbers and the store through PutAddr.
+// record numbers and the store into a record field.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +8,9 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
-#include "values/alpha_eval.h"
 #include "values/count_value.h"
-#include "values/numeric_eval.h"
+#include "values/operand_code.h"
+#include "values/operand_from_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zqt::testing::Rig rig;
@@ -32,12 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   text[n] = '\0';
 
   zqt::ResultBlock block{};
-  (void)zqt::GetAddr(rig.st, text, block);
+  zqt::EvalFault fault;
+  (void)zqt::testing::eval_alpha_text(rig.st, text, block, fault);
   std::int32_t hold = 0;
-  (void)zqt::GetAddrNum(rig.st, text, hold);
-  (void)zqt::GetValue(rig.st, text);
+  zqt::EvalFault numeric_fault;
+  (void)zqt::testing::eval_numeric_text(rig.st, text, hold, numeric_fault);
   std::int32_t count = 0;
+  (void)zqt::eval_count(rig.st, zqt::parse_count(text, text + n), count);
   (void)zqt::read_count(rig.st, text, count);
-  (void)zqt::PutAddr(rig.st, text, "VALUE", n % 2 == 0);
+  (void)zqt::testing::put_field_text(rig.st, text, "VALUE", n % 2 == 0);
   return 0;
 }

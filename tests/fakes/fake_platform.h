@@ -185,7 +185,7 @@ struct Rig {
     std::function<void(std::size_t)> on_line;
     RunEvents* rest = nullptr;  // gets the run's end
     void line_runs(Interpreter&, std::size_t start) override { on_line(start); }
-    void run_ending(Interpreter& st, const Outcome& outcome) override { rest->run_ending(st, outcome); }
+    void run_ending(Interpreter& state, const Outcome& outcome) override { rest->run_ending(state, outcome); }
   };
   LineWatcher watcher_;
 };
