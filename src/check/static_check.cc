@@ -12,7 +12,7 @@
 #include "diagnostics/run_end.h"
 #include "diagnostics/run_log.h"
 #include "diagnostics/transcript.h"
-#include "engine/decoded_line.h"
+#include "commands/line_decoder.h"
 #include "engine/dispatch.h"
 #include "engine/exit_status.h"
 #include "language/operand.h"

@@ -1,169 +1,13 @@
-// One script line decoded: what running it does, read once from its text.
-//
-// decode_line() is a pure function of the line's bytes and the label table:
-// it changes no interpreter state, prints nothing and reads no register,
-// record or file. Everything that depends on run-time values is left to
-// running the line. A checker can decode every line of a script with it and
-// report what it found:
-//   - `kind` and `command` (the line's first byte), `too_long`;
-//   - for "D"/"C": `parts.assign` (`split` false: no "="; the operand types;
-//     a define of two types or a convert of one type is an error when run);
-//   - for "G"/"S"/"Q": `parts.branch`/`parts.ret` with the condition's
-//     operand types and operator (CompareOp::kNone: no valid operator) and
-//     the label target (nullptr: not in the table);
-//   - for "P": `parts.print`; for "W": `parts.wait_ms`; for "A" and "N":
-//     `parts.digits_only`; for "I": `parts.input_append`; for "B":
-//     `parts.beep`; for "O": `parts.open`; for "V": `parts.receive`; for
-//     "X": `parts.transmit`; for "H": `parts.file_position`; for "R":
-//     `parts.record_write`; for a ":STEP" line: `parts.step_switch`;
-//   - the operand programs in `code` (see values/operand_code.h): a node of
-//     kind kNone, kQuoteUnclosed or kFieldUnclosed, a tail kInvalid, kMiddleNoComma, kAlphaAdd
-//     or kAlphaDivide, or a CountCode of kind kBadRegister or kBadDigits is
-//     malformed whatever the registers hold.
-// Every line runs from its decoded form; no run reads a line's text again but
-// to show it (a message, a trace, the single-step display).
+// A decoded line as a run keeps it: packed in one block.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
-#include "commands/branch.h"
-#include "commands/commands.h"
-#include "commands/define_convert.h"
-#include "commands/keyboard_commands.h"
-#include "commands/position_parse.h"
-#include "commands/serial_commands.h"
-#include "core/interpreter.h"
-#include "values/operand_code.h"
+#include "commands/line_decoder.h"
 
 namespace zqt {
-
-enum class LineKind : std::uint8_t {
-  kNothing,    // blank, comment, label or ":" line: passed by the links
-  kUnknown,    // no command: ends the run
-  kTooLong,    // a line of 200 bytes or more: ends the run
-  kDirective,  // ":STEP+" or ":STEP-" (and ":STEP" with anything else)
-  kEnd,        // "E" and Ctrl-Z
-  kDefine,
-  kConvert,
-  kBranch,  // "G" and "S"
-  kReturn,
-  kPrint,
-  kWait,
-  kAccept,  // "A" and "N"
-  kInputAppend,
-  kBeep,
-  kOpen,
-  kReceive,
-  kTransmit,
-  kFilePosition,  // "H"
-  kRecordWrite,   // "R"
-  kLookup,        // "L"
-};
-
-// A numeric operand that is a bare register or a literal number.
-struct NumberTerm {
-  bool is_register = false;
-  std::int32_t value = 0;  // the literal, or the register digit
-};
-
-// The shape most counting lines have, found in the operand programs: a
-// register set to a term or to two terms added or subtracted ("D#1 = #1 + 1"),
-// or a "G" that compares two terms. Its runner skips the general evaluation;
-// nothing in these shapes can fail at run time.
-struct SimpleNumbers {
-  enum class Op : std::uint8_t { kCopy, kAdd, kSubtract };
-  Op op = Op::kCopy;
-  std::uint8_t target = 0;  // the register a define sets
-  NumberTerm left;
-  NumberTerm right;
-};
-
-// A simple branch's comparison as a define fused with it keeps it: bit 0,
-// 1 or 2 of `truth` says whether the branch is taken when the left term is
-// less than, equal to or greater than the right one.
-struct FusedTest {
-  NumberTerm left;
-  NumberTerm right;
-  std::uint8_t truth = 0;
-};
-
-// A text define or branch whose operands the text evaluator takes the
-// plain way (see values/text_value.h).
-struct PlainTexts {
-  std::uint8_t target = 0;     // the string register a define sets
-  std::uint8_t truth = 0;      // a branch's operator, as FusedTest keeps it
-  bool check_pattern = false;  // "=" with a right side that holds or may hold a pattern
-};
-
-// A define between a text register and a record field with nothing else
-// ("D$1 = A(#1)", "D$1 = A(3)", "D$1 = A", or "DA(#1) = $1", "DA(3) = "TEXT""):
-// where the record number comes from.
-struct RecordField {
-  enum class From : std::uint8_t {
-    kCurrent,   // no number, or the number -1: the file's current record
-    kLiteral,   // `number` is the record
-    kRegister,  // `number` is the register digit
-  };
-  From from = From::kCurrent;
-  std::uint8_t text = 0;  // the string register set from the field or written into it
-  std::uint8_t file = 0;  // the record file's index
-  std::int32_t number = 0;
-};
-
-// The parsed parts of a line being decoded. A line holds one command's
-// parsed form, which `kind` names, and, when a runner for its shape was
-// chosen (see choose_runner), that shape's parts beside it: the general form
-// stays for the runs that need it (a trace, an error).
-struct LineParts {
-  LineParts() : assign{}, simple{} {}
-
-  union {
-    AssignmentCode assign;  // kDefine, kConvert
-    BranchCode branch;      // kBranch
-    ReturnCode ret;         // kReturn
-    PrintCode print;        // kPrint
-    std::uint32_t wait_ms;  // kWait
-    bool digits_only;       // kAccept: "N"
-    InputAppendCode input_append;
-    BeepCode beep;
-    OpenCode open;
-    ReceiveOptions receive;
-    TransmitCode transmit;
-    FilePositionCode file_position;
-    RecordWriteLine record_write;
-    std::int8_t step_switch;  // kDirective: 1 single-stepping on, -1 off, 0 neither
-  };
-  union {
-    SimpleNumbers simple;  // LineShape::kSimple
-    PlainTexts texts;      // LineShape::kTexts
-    RecordField field;     // LineShape::kField
-  };
-  FusedTest test;  // a simple define fused with the simple branch after it
-};
-
-// Which shape's parts a line keeps beside its command's.
-enum class LineShape : std::uint8_t { kNone, kSimple, kTexts, kField };
-
-struct DecodedLine;
-using LineRunner = DecodedLine* (*)(Interpreter& st, DecodedLine& line);
-
-// A line as the decoder makes it: every part in place, the operand programs
-// in a CodeSpace. The check reads it; a run keeps it packed (DecodedLine).
-struct LineDraft {
-  LineRunner run = nullptr;
-  std::size_t start = 0;  // first byte of the line in the script image
-  std::size_t end = 0;    // first byte of the line after it
-  LineKind kind = LineKind::kUnknown;
-  char command = '\0';
-  bool too_long = false;
-  bool simple = false;  // `parts.simple` describes the line (see choose_runner)
-  bool fused = false;   // `parts.test` holds the simple branch after it
-  LineShape shape = LineShape::kNone;
-  LineParts parts;
-  CodeView code;  // the operand programs
-};
 
 // Where the parts of a packed line lie, in bytes from its start: its
 // command's parts right after the header, then its shape's, a fused test and
@@ -250,19 +94,5 @@ struct DecodedLine {
   }
 };
 static_assert(sizeof(DecodedLine) == 40);
-
-// Copies the line at `start` of the image into `to` (kInstrSize bytes) as the
-// command buffer holds it (its CR LF included, NUL-terminated; a line of 200
-// bytes or more cut to 197 bytes and CR LF) and returns the start of the line
-// after it.
-std::size_t copy_line(const char* image, std::size_t size, std::size_t start, char* to, bool& too_long);
-
-// Whether the line at `start` does nothing in a run without single-stepping.
-bool line_does_nothing(const char* image, std::size_t size, std::size_t start);
-
-// Decodes the line at `start`; its operand programs go to `space` and
-// `line.code` points there.
-void decode_line(const char* image, std::size_t size, std::size_t start, const LabelTable& labels,
-                 LineDraft& line, CodeSpace& space);
 
 }  // namespace zqt
