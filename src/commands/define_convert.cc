@@ -44,13 +44,19 @@ Outcome invalid_convert(Interpreter& st) {
   return Outcome::abort(format(messages::kInvalidConvertVariable, st.line()));
 }
 
-// The target's value, as every operand is evaluated first; a record field
-// that is written is read first without being told as a read of a new file.
+// The target's value, as every operand is evaluated first. Of a record
+// field that is written only whether it has one counts: its record is not
+// read, unless a suffix after it needs the value; that read is not told as a
+// read of a new file.
 const char* target_text(Interpreter& st, const AssignmentCode& code, CodeView view, ResultBlock& block,
                         EvalFault& fault) {
   const OperandNode& node = view.nodes[code.target];
   if (!code.target_is_field || node.kind != OperandNode::Kind::kField)
     return eval_alpha(st, view, code.target, block, fault);
+  if (node.tail == OperandNode::Tail::kEnd) {
+    block[0] = '\0';
+    return written_field_has_value(st, view, node) ? block.data() : nullptr;
+  }
   WrittenFieldRead target(st.records[node.index]);
   return eval_alpha(st, view, code.target, block, fault);
 }

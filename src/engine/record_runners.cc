@@ -60,9 +60,9 @@ DecodedLine* run_field_read(Interpreter& st, DecodedLine& line) {
   return following(st, line);
 }
 
-// "DA(#1) = $1" or "DA(#1) = "TEXT"": the field, like every field operand,
-// is read first; then the text without its NUL is written to the record,
-// which becomes the current one.
+// "DA(#1) = $1" or "DA(#1) = "TEXT"": the text without its NUL is written
+// to the record, which becomes the current one; the record is not read first
+// (read_written_field_if_traced).
 template <From kFrom, bool kQuoted>
 DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
   const RecordField& field = line.field();
@@ -71,10 +71,7 @@ DecodedLine* run_field_write(Interpreter& st, DecodedLine& line) {
   if (!file.holds(record) || !file.is_open()) [[unlikely]]
     return run_define_line(st, line);
   st.current = &line;  // the text a trace or message shows
-  {
-    WrittenFieldRead target(file);
-    (void)read_record(st, file, record);
-  }
+  read_written_field_if_traced(st, file, record);
   const char* text;
   std::size_t length;
   if constexpr (kQuoted) {

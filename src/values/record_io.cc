@@ -41,6 +41,11 @@ void finish_record_read(Interpreter& st, RecordFile& file, std::int64_t record, 
             file.rec_data.begin() + static_cast<std::ptrdiff_t>(len), '\0');
 }
 
+void read_written_field(Interpreter& st, RecordFile& file, std::int64_t record) {
+  WrittenFieldRead target(file);
+  (void)read_record(st, file, record);
+}
+
 bool note_record_write(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                        std::size_t count) {
   st.events->record_written(st, file, record, bytes, count);

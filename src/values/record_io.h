@@ -61,9 +61,23 @@ inline bool write_record(Interpreter& st, RecordFile& file, std::int64_t record,
   return true;
 }
 
-// A record field that a line writes is read first, as every field operand
-// is; that read takes nothing the script uses, so it is not told as a read
-// of a new file. Holds the file's mark aside while it lives.
+// A define that writes a record field evaluates the field first, as it
+// evaluates every operand, but needs none of the record's bytes: the write
+// replaces as many bytes as its text has and leaves the others where they
+// lie, in the file or beyond its end. So the record is not read, except in a
+// traced run, whose trace shows the read of every field the line names.
+// Call this where the field would be read; the write follows with
+// write_record().
+void read_written_field(Interpreter& st, RecordFile& file, std::int64_t record);
+inline void read_written_field_if_traced(Interpreter& st, RecordFile& file, std::int64_t record) {
+  if (st.tracing) [[unlikely]]
+    read_written_field(st, file, record);
+}
+
+// A record field that a line writes and reads (a target with a suffix, or
+// read_written_field() in a traced run): that read takes nothing the script
+// uses, so it is not told as a read of a new file. Holds the file's mark
+// aside while it lives.
 class WrittenFieldRead {
  public:
   explicit WrittenFieldRead(RecordFile& file) : file_(file), new_unwritten_(file.new_unwritten) {

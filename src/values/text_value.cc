@@ -70,22 +70,42 @@ bool is_whole_register(Interpreter& st, CodeView code, const OperandNode& node) 
   return count >= 0 && std::strlen(st.regs.str[node.index].data()) <= static_cast<std::size_t>(count);
 }
 
+// Where a field's value comes from: nowhere (no value; a malformed record
+// number has printed its message), the end marker (a record outside the
+// file), or record `record` of the open file `file`.
+enum class FieldSource : std::uint8_t { kNone, kEndMarker, kRecord };
+FieldSource field_source(Interpreter& st, CodeView code, const OperandNode& node, RecordFile*& file,
+                         std::int64_t& record) {
+  file = field_record(st, code, node, record);
+  if (file == nullptr) return FieldSource::kNone;
+  if (!file->holds(record)) return FieldSource::kEndMarker;
+  return file->is_open() ? FieldSource::kRecord : FieldSource::kNone;
+}
+
 }  // namespace
 
 bool field_value(Interpreter& st, CodeView code, const OperandNode& node, TextSpan& value) {
+  RecordFile* named = nullptr;
   std::int64_t record = 0;
-  RecordFile* named = field_record(st, code, node, record);
-  if (named == nullptr) return false;
-  RecordFile& file = *named;
-  if (!file.holds(record)) {
+  FieldSource source = field_source(st, code, node, named, record);
+  if (source == FieldSource::kEndMarker) {
     value = {kEndMarkerText, 1};
     return true;
   }
-  if (!file.is_open()) return false;
+  if (source == FieldSource::kNone) return false;
+  RecordFile& file = *named;
   std::size_t length = read_record(st, file, record);
   // The record buffer of a file opened with records of no bytes holds none.
   value = {length == 0 ? kEndMarkerText : file.rec_data.data(), std::min(length, kValueMax)};
   return true;
+}
+
+bool written_field_has_value(Interpreter& st, CodeView code, const OperandNode& node) {
+  RecordFile* file = nullptr;
+  std::int64_t record = 0;
+  FieldSource source = field_source(st, code, node, file, record);
+  if (source == FieldSource::kRecord) read_written_field_if_traced(st, *file, record);
+  return source != FieldSource::kNone;
 }
 
 std::int32_t malformed_count(Interpreter& st, const CountCode& count) {

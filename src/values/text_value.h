@@ -238,6 +238,12 @@ inline constexpr char kEndMarker = 0x1A;
 enum class FieldStore : std::uint8_t { kStored, kNothing, kWriteFailed };
 FieldStore put_field(Interpreter& st, CodeView code, std::uint32_t at, const char* value, bool make_current);
 
+// A record field with nothing after it that a define writes, evaluated as
+// the define's target: whether it has a value, as field_value() tells, with
+// the messages of a malformed record number; its record is not read (see
+// read_written_field_if_traced()).
+bool written_field_has_value(Interpreter& st, CodeView code, const OperandNode& node);
+
 // Whether the program at `at` is one the plain way evaluates: string
 // registers and quoted texts whose copies count with numbers or numeric
 // registers, the last of them perhaps a numeric register or number.
