@@ -1,0 +1,8 @@
+local function main()
+  local i = 0
+  while i < 3000000 do
+    i = i + 1 + 0
+  end
+  io.write(string.format("RESULT %d\r\n", i))
+end
+main()

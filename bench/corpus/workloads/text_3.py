@@ -1,0 +1,15 @@
+import sys
+
+
+def main():
+    s1, s2 = "AB", None
+    i = 0
+    while i < 1000000:
+        s2 = s1 + "C"
+        if s2 != "ABC":
+            break
+        i = i + 1
+    sys.stdout.write("RESULT %s %d\r\n" % (s2, i))
+
+
+main()

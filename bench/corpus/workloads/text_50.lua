@@ -1,0 +1,13 @@
+local function main()
+  local s1, s2 = "ABCDEFGHIJKLMNOPQRSTUVWXY", nil
+  local i = 0
+  while i < 1000000 do
+    s2 = s1 .. s1
+    if #s2 ~= 50 then
+      break
+    end
+    i = i + 1
+  end
+  io.write(string.format("RESULT %s %d\r\n", s2, i))
+end
+main()
