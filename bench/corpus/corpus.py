@@ -16,7 +16,6 @@ start-up workload, default 100), ONLY (workloads whose names start with one
 of these words, comma-separated: ONLY=calls,prints), NO_DOCS=1 (print the
 table, leave docs/performance.md alone).
 """
-import json
 import math
 import os
 import platform
@@ -167,15 +166,16 @@ def commands(name, options, zqt, python, work):
 
 
 def spawn(argv, work, stdin_name, stdout_fd):
-    """Runs argv in `work`; returns its wall time and its exit status."""
+    """Runs argv in `work`; returns its wall time, its CPU time (user and
+    system) and its exit status."""
     stdin = os.open(os.path.join(work, stdin_name) if stdin_name else os.devnull, os.O_RDONLY)
     began = time.perf_counter()
     pid = os.posix_spawnp(argv[0], argv, os.environ,
                           file_actions=[(os.POSIX_SPAWN_DUP2, stdin, 0), (os.POSIX_SPAWN_DUP2, stdout_fd, 1)])
-    _, status, _ = os.wait4(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     took = time.perf_counter() - began
     os.close(stdin)
-    return took, os.waitstatus_to_exitcode(status)
+    return took, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
 
 
 def output_of(argv, work, stdin_name):
@@ -210,20 +210,23 @@ def check(name, programs, options, work):
 
 
 def time_in_turns(programs, options, work, runs, warmup):
-    """Median wall time of each program, the programs run one after the
-    other, round after round."""
+    """The median wall time and the median CPU time of each program, the
+    programs run one after the other, round after round."""
     devnull = os.open(os.devnull, os.O_WRONLY)
     fresh_files(work)
     times = {peer: [] for peer in programs}
+    cpu = {peer: [] for peer in programs}
     for i in range(warmup + runs):
         for peer, argv in programs.items():
-            took, status = spawn(argv, work, options.get("stdin"), devnull)
+            took, used, status = spawn(argv, work, options.get("stdin"), devnull)
             if status != 0:
                 raise SystemExit("corpus: %s ended with status %d" % (" ".join(argv), status))
             if i >= warmup:
                 times[peer].append(took)
+                cpu[peer].append(used)
     os.close(devnull)
-    return {peer: statistics.median(values) for peer, values in times.items()}
+    return ({peer: statistics.median(values) for peer, values in times.items()},
+            {peer: statistics.median(values) for peer, values in cpu.items()})
 
 
 def page_faults(argv, work, stdin_name, repeat=3):
@@ -252,25 +255,30 @@ def ratio_cell(peer_time, zqt_time):
     return "%.2f" % (peer_time / zqt_time) if peer_time else ""
 
 
+def fastest_interpreter(medians):
+    times = [medians[p] for p in INTERPRETERS if p in medians]
+    return min(times) if times else None
+
+
 def table_rows(results):
-    """One markdown row a workload: the medians and zqt's ratio against
-    each peer, and against the fastest interpreter."""
+    """One markdown row a workload: the wall-time medians, zqt's ratio
+    against each peer, and against the fastest interpreter by wall time and
+    by CPU time."""
     rows = {}
-    for name, what, medians in results:
+    for name, what, medians, cpu in results:
         z = medians["zqt"]
-        interpreters = [medians[p] for p in INTERPRETERS if p in medians]
-        best = min(interpreters) if interpreters else None
         cells = ["`%s`" % name, what, ms(z)]
         cells += [ms(medians[p]) if p in medians else "" for p in PEERS]
         cells += [ratio_cell(medians.get(p), z) for p in PEERS]
-        cells.append(ratio_cell(best, z) if best else "")
+        cells.append(ratio_cell(fastest_interpreter(medians), z))
+        cells.append(ratio_cell(fastest_interpreter(cpu), cpu["zqt"]))
         rows[name] = "| " + " | ".join(cells) + " |"
     return rows
 
 
 HEADER = ("| workload | what | zqt ms | luajit -joff ms | lua5.4 ms | python3 ms | C ms | vs luajit -joff | vs lua5.4 "
-          "| vs python3 | vs C | vs fastest interpreter |")
-RULE = "|" + "---|" * 12
+          "| vs python3 | vs C | vs fastest interpreter | same, CPU time |")
+RULE = "|" + "---|" * 13
 
 
 def old_rows(text):
@@ -284,20 +292,24 @@ def old_rows(text):
 
 
 def geometric_summary(rows):
-    ratios = []
+    """The geometric means of the last two columns, and how many workloads
+    zqt runs slower than the fastest interpreter."""
+    columns = ([], [])
     for line in rows:
         cells = [c.strip() for c in line.strip("|").split("|")]
-        if cells[-1]:
-            ratios.append(float(cells[-1]))
-    if not ratios:
+        for ratios, cell in zip(columns, cells[-2:]):
+            if cell:
+                ratios.append(float(cell))
+    if not columns[0]:
         return ""
-    gm = math.exp(sum(math.log(r) for r in ratios) / len(ratios))
-    slower = sum(1 for r in ratios if r < 1)
-    return ("Geometric mean of zqt's ratio against the fastest interpreter of each workload: %.2f over %d workloads;"
-            " %d of them slower than that interpreter (ratio below 1)." % (gm, len(ratios), slower))
+    gm = [math.exp(sum(math.log(r) for r in ratios) / len(ratios)) for ratios in columns]
+    return ("Against the fastest interpreter of each workload, over %d workloads: geometric mean %.2f by wall time"
+            " (%d workloads below 1, zqt slower), %.2f by CPU time (%d below 1)." %
+            (len(columns[0]), gm[0], sum(1 for r in columns[0] if r < 1), gm[1],
+             sum(1 for r in columns[1] if r < 1)))
 
 
-def machine():
+def machine(python):
     cpu = "unknown"
     for line in open("/proc/cpuinfo"):
         if line.startswith("model name"):
@@ -311,9 +323,9 @@ def machine():
         except Exception:
             return "?"
 
-    return "%s, %d logical cores; %s; %s; %s; Python %s; load average %s at the end" % (
+    return "%s, %d logical cores; Linux %s; %s; %s; %s (%s); load average %s at the end" % (
         cpu, os.cpu_count(), platform.release(), first_line(["luajit", "-v"]), first_line(["lua5.4", "-v"]),
-        platform.python_version(), open("/proc/loadavg").read().split()[0])
+        first_line([python, "--version"]), python, open("/proc/loadavg").read().split()[0])
 
 
 def line_memory(zqt):
@@ -326,7 +338,7 @@ def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     zqt = os.path.realpath(sys.argv[1])
-    python = sys.executable
+    python = os.environ.get("PYTHON") or sys.executable
     runs = int(os.environ.get("RUNS", "10"))
     startup_runs = int(os.environ.get("STARTUP_RUNS", "100"))
     only = [w for w in os.environ.get("ONLY", "").split(",") if w]
@@ -349,9 +361,9 @@ def main():
             programs = commands(name, options, zqt, python, work)
             result = check(name, programs, options, work)
             startup = options.get("startup", False)
-            medians = time_in_turns(programs, options, work, startup_runs if startup else runs,
-                                    20 if startup else 2)
-            results.append((name, what, medians))
+            medians, cpu = time_in_turns(programs, options, work, startup_runs if startup else runs,
+                                         20 if startup else 2)
+            results.append((name, what, medians, cpu))
             print("%-18s %s   (%s)" % (name, "  ".join("%s %s ms" % (p, ms(t)) for p, t in medians.items()), result),
                   file=sys.stderr)
             if startup or name == "distinct_200k":
@@ -398,7 +410,7 @@ def main():
             "`bench/line_memory` on a mixed program of 1,000,000 distinct lines that all run (numeric and text"
             " defines, copies, concatenations, branches not taken), against the same program ended before its"
             " first line:", "", "    " + memory, "",
-            "Machine: " + machine() + ".", "<!-- corpus: end -->", ""]
+            "Machine: " + machine(python) + ".", "<!-- corpus: end -->", ""]
     block = "\n".join(out)
     if section:
         text = text.replace(old, block)
