@@ -29,6 +29,9 @@ struct RecordFile {
   // The last open created the file and nothing has been written into it
   // since: a read of it is told to the run's observers (once).
   bool new_unwritten = false;
+  // Written since it was last put on the disk: the end of a run puts only
+  // such files (and new ones) on the disk.
+  bool unsynced = false;
   std::uint32_t num_rec = 0;  // records 0..num_rec-1 exist
   std::uint32_t rec_len = 0;
   std::int32_t rec_pos = 0;    // current record position

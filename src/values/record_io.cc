@@ -65,7 +65,8 @@ Outcome record_write_failure(Interpreter& st) {
   return Outcome::record_write_failed(format(messages::kFileWriteError, st.line()));
 }
 
-bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes) {
+bool write_zeros(Interpreter& st, RecordFile& file, std::uint64_t offset, std::uint64_t bytes) {
+  file.unsynced = true;
   // A clear that makes the file longer takes the space first, as creating
   // it does: a size the disk cannot hold fails before any byte is written.
   if (bytes > 0 && !st.platform.files.extend(file.handle, offset + bytes)) {

@@ -52,6 +52,7 @@ inline std::size_t read_record(Interpreter& st, RecordFile& file, std::int64_t r
 inline bool write_record(Interpreter& st, RecordFile& file, std::int64_t record, const char* bytes,
                          std::size_t count) {
   file.new_unwritten = false;
+  file.unsynced = true;
   std::size_t n = count < file.rec_len ? count : file.rec_len;
   if (n != 0 && st.platform.files.write_at(file.handle, bytes, n, record_offset(file, record)) !=
                     static_cast<std::int64_t>(n)) [[unlikely]]
@@ -94,7 +95,7 @@ class WrittenFieldRead {
 
 // Writes `bytes` zero bytes from `offset` on, in few large writes, to clear
 // records up to the file's last one; reports a failure as write_record() does.
-bool write_zeros(Interpreter& st, const RecordFile& file, std::uint64_t offset, std::uint64_t bytes);
+bool write_zeros(Interpreter& st, RecordFile& file, std::uint64_t offset, std::uint64_t bytes);
 
 // The outcome of a command whose record write failed: the run cannot keep
 // its data, so it ends through the abort path with the current line.

@@ -8,8 +8,10 @@ bool sync_record_files(Interpreter& st) {
   Files& files = st.platform.files;
   bool all = true;
   for (RecordFile& file : st.records) {
-    if (!file.is_open()) continue;
+    // A file the run only read has nothing to put on the disk.
+    if (!file.is_open() || !(file.unsynced || file.created)) continue;
     bool synced = files.sync(file.handle);
+    if (synced) file.unsynced = false;
     if (synced && file.created) {
       // A new file is only there after a power loss once its name is.
       synced = files.sync_directory_of(file.file_name.c_str());

@@ -5,8 +5,9 @@
 
 namespace zqt {
 
-// Puts what the run wrote to its open record files on the disk, and the
-// names of the files it created. False when that failed for a file (told on
+// Puts what the run wrote to its open record files since the last call on
+// the disk, and the names of the files it created; a file it only read is
+// left alone. False when that failed for a file (told on
 // standard error, with the file and the reason).
 bool sync_record_files(Interpreter& st);
 
