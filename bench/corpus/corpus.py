@@ -282,9 +282,10 @@ RULE = "|" + "---|" * 13
 
 
 def old_rows(text):
-    """The rows of the table that the document holds now, by workload."""
+    """The rows of the table of times that the document holds now, by
+    workload."""
     rows = {}
-    for line in text.splitlines():
+    for line in text.split("### Page faults")[0].splitlines():
         m = re.match(r"\| `([a-z0-9_]+)` \|", line)
         if m:
             rows[m.group(1)] = line
@@ -370,7 +371,7 @@ def main():
                 faults[name] = {peer: page_faults(argv, work, options.get("stdin"))
                                 for peer, argv in programs.items()}
     rows = table_rows(results)
-    fault_lines = ["| `%s` | %s |" % (name, " | ".join(str(counts.get(p, "")) for p in ["zqt"] + INTERPRETERS))
+    fault_lines = ["| `%s` | %s |" % (name, " | ".join(str(counts.get(p) or "") for p in ["zqt"] + INTERPRETERS))
                    for name, counts in faults.items()]
     memory = line_memory(zqt) if not only or "memory" in only else None
 
@@ -389,10 +390,9 @@ def main():
     for line in fault_lines:
         old_faults[re.match(r"\| `([a-z0-9_]+)`", line).group(1)] = line
     if memory is None:
-        m = re.search(r"^lines \d+:.*$", old, re.M)
-        memory = m.group(0) if m else ""
-    out = ["<!-- corpus: begin -->", "## The corpus", "",
-           "`bench/corpus/run [ZQT-BINARY]` (default build/zqt) runs the workloads of bench/corpus/workloads/:"
+        m = re.search(r"^\s*(lines \d+:.*)$", old, re.M)
+        memory = m.group(1) if m else ""
+    intro = ("`bench/corpus/run [ZQT-BINARY]` (default build/zqt) runs the workloads of bench/corpus/workloads/:"
            " each a zqt script, the same work in Lua (run by `luajit -joff` and `lua5.4`, the work as locals in a"
            " function) and in Python, the record workloads also in C. Each program is first run once on fresh files"
            " and must print exactly what the zqt script prints (zqt's with `-q`); then a workload's programs run in"
@@ -400,7 +400,11 @@ def main():
            " start-up workloads. Standard output goes to /dev/null, zqt runs without options but those a workload"
            " needs. Times are medians in ms; a ratio is the peer's median over zqt's, above 1 zqt is faster."
            " `ONLY=calls,prints bench/corpus/run` runs the workloads whose names start with those words and"
-           " replaces only their rows." % (runs, startup_runs), "",
+           " replaces only their rows." % (runs, startup_runs))
+    if only:  # the rows kept were measured as the paragraph says
+        kept_intro = [line for line in old.splitlines() if line.startswith("`bench/corpus/run")]
+        intro = kept_intro[0] if kept_intro else intro
+    out = ["<!-- corpus: begin -->", "## The corpus", "", intro, "",
            HEADER, RULE] + all_rows + ["", geometric_summary(all_rows), "",
                                       "### Page faults", "",
                                       "`perf stat -e page-faults`, the median of 3 runs:", "",
