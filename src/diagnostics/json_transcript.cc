@@ -195,6 +195,14 @@ void JsonTranscript::port_notice(std::string_view message) {
   finish();
 }
 
+void JsonTranscript::port_lost(std::string_view port, std::string_view message) {
+  begin("port");
+  text("port", port);
+  text("action", "lost");
+  text("reason", message);
+  finish();
+}
+
 void JsonTranscript::record_written(Interpreter&, const RecordFile& file, std::int64_t record,
                                     const char* bytes, std::size_t count) {
   begin("record");

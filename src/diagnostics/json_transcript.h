@@ -45,6 +45,7 @@ class JsonTranscript final : public RunEvents, public TrafficLog {
   void not_sent(std::string_view port, std::string_view bytes, bool failed, std::string_view reason) override;
   void lost_after_sending(std::string_view port, std::size_t bytes, std::string_view reason) override;
   void port_notice(std::string_view text) override;
+  void port_lost(std::string_view port, std::string_view text) override;
 
   void record_written(Interpreter& st, const RecordFile& file, std::int64_t record, const char* bytes,
                       std::size_t count) override;

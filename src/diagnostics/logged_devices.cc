@@ -44,6 +44,10 @@ void TextTraffic::lost_after_sending(std::string_view port, std::size_t bytes, s
 
 void TextTraffic::port_notice(std::string_view text) { log_.event("port notice: " + std::string(text)); }
 
+void TextTraffic::port_lost(std::string_view port, std::string_view text) {
+  log_.event("port " + std::string(port) + " lost: " + std::string(text));
+}
+
 int LoggedKeyboard::get_key() {
   int key = keyboard_.get_key();
   if (key == kInputEnded) {
@@ -130,6 +134,12 @@ void LoggedSerial::release() {
 void LoggedSerial::port_notice(const char* text) {
   flush_received();
   log_.port_notice(text);
+}
+
+void LoggedSerial::port_lost(const char* text) {
+  flush_received();
+  log_.port_lost(port_, text);
+  open_ = false;  // the next open takes it again
 }
 
 void LoggedSerial::transmit_lost(std::size_t bytes, const char* why) {

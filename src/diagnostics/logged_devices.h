@@ -24,6 +24,7 @@ class TextTraffic final : public TrafficLog {
   void not_sent(std::string_view port, std::string_view bytes, bool failed, std::string_view reason) override;
   void lost_after_sending(std::string_view port, std::size_t bytes, std::string_view reason) override;
   void port_notice(std::string_view text) override;
+  void port_lost(std::string_view port, std::string_view text) override;
 
  private:
   Transcript& log_;
@@ -68,6 +69,7 @@ class LoggedSerial final : public Serial, private SerialListener {
   void flush_received();
   void failed(const char* step);
   void port_notice(const char* text) override;
+  void port_lost(const char* text) override;
   void transmit_lost(std::size_t bytes, const char* why) override;
 
   Serial& serial_;

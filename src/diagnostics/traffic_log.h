@@ -32,6 +32,8 @@ class TrafficLog {
   virtual void lost_after_sending(std::string_view port, std::size_t bytes, std::string_view reason) = 0;
   // A notice of the port's own (a reconnection, a far end's answer).
   virtual void port_notice(std::string_view text) = 0;
+  // The held port failed and was let go; `text` is its notice.
+  virtual void port_lost(std::string_view port, std::string_view text) = 0;
 };
 
 }  // namespace zqt

@@ -18,6 +18,7 @@
 #include "platform/line_option.h"
 #include "platform/port_notices.h"
 #include "platform/port_wait.h"
+#include "platform/reopen_pacing.h"
 #include "platform/stop_request.h"
 #include "platform/telnet_codec.h"
 
@@ -117,6 +118,12 @@ class NetSerial final : public Serial {
   // set up, only keeps the reason).
   void lost(const char* what, int err);
   void drop();
+  // The connection went after it was set up: it is closed, and the next
+  // connection is paced (reopen_pacing.h).
+  void gone();
+  // Makes the session again unless a pacing pause or a failure of this
+  // command's configuration stands in the way.
+  bool reconnect();
   // Ends the connection at the end of the run: the far end gets to take
   // what was sent before the connection goes.
   void finish();
@@ -165,6 +172,8 @@ class NetSerial final : public Serial {
   std::uint32_t unanswered_transmits_ = 0;
   std::uint32_t transmits_lost_ = 0;
   bool told_unended_sub_ = false;
+  bool worked_ = false;  // the far end has sent something on this connection
+  ReopenPacing pacing_;
   SerialListener* listener_ = nullptr;
 };
 
@@ -213,6 +222,7 @@ bool NetSerial::connect_now() {
     return false;
   }
   codec_ = TelnetCodec{};
+  worked_ = false;
   sent_on_connection_ = false;
   unanswered_bytes_ = 0;
   unanswered_transmits_ = 0;
@@ -234,6 +244,11 @@ bool NetSerial::connect_now() {
 void NetSerial::drop() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+void NetSerial::gone() {
+  if (fd_ >= 0) pacing_.lost(static_cast<std::uint64_t>(monotonic_ms()), worked_);
+  drop();
 }
 
 void NetSerial::finish() {
@@ -285,10 +300,12 @@ void NetSerial::reset_behind_transmits(const std::string& said) {
 void NetSerial::lost(const char* what, int err) {
   if (setting_up_) {
     lost_err_ = err;
-  } else {
-    tell(what, err);
+    drop();
+    return;
   }
-  drop();
+  const std::string text = std::string(what) + "; it is connected again at the next command";
+  notices_.lost(port_, where_.c_str(), text.c_str(), err);
+  gone();
 }
 
 bool NetSerial::connect_session(const LineSettings& wanted) {
@@ -350,6 +367,7 @@ bool NetSerial::pump() {
     ssize_t n = ::recv(fd_, raw, std::min(sizeof raw, kInputLimit - in_.size()), MSG_DONTWAIT);
     if (n > 0) {
       taken += static_cast<std::size_t>(n);
+      worked_ = true;
       unanswered_bytes_ = 0;  // the far end is there: what went before reached it
       unanswered_transmits_ = 0;
       if (!telnet_) {
@@ -367,7 +385,7 @@ bool NetSerial::pump() {
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
     if (errno == ECONNRESET && sent_on_connection_ && !setting_up_) {
       reset_behind_transmits({});
-      drop();
+      gone();
       return false;
     }
     lost("connection lost", errno);
@@ -443,7 +461,7 @@ int NetSerial::configure(const char* port, std::uint32_t bitrate, char parity, s
   connect_failed_ = false;
   wanted_ = line_given_ ? line_ : LineSettings{bitrate, parity, data_bits, stop_bits};
   (void)pump();  // notices a connection the far end has dropped
-  if (fd_ < 0 && !connect_session(wanted_)) {
+  if (fd_ < 0 && !reconnect()) {
     connect_failed_ = true;
     return 1;
   }
@@ -469,6 +487,13 @@ bool NetSerial::open(const char* port) {
   }
   // Made again with the line set, so no data goes out before the far end
   // has taken the session on.
+  return reconnect();
+}
+
+bool NetSerial::reconnect() {
+  if (pacing_.not_before_ms() != 0)
+    (void)wait_port(-1, 0, static_cast<std::int64_t>(pacing_.not_before_ms()));
+  if (stop_requested() != 0) return false;
   return connect_session(wanted_);
 }
 
@@ -530,7 +555,7 @@ SerialSent NetSerial::write(const char* bytes, std::size_t count) {
       // The far end had reset the connection already: nothing sent since
       // it last spoke reached it.
       reset_behind_transmits({});
-      drop();
+      gone();
     } else {
       lost("connection lost while sending", err);
     }

@@ -155,6 +155,10 @@ class SerialListener {
   virtual ~SerialListener() = default;
   // A notice of the port's (also written on standard error).
   virtual void port_notice(const char* text) = 0;
+  // The held port failed (hung up, went away, the connection closed): it
+  // was let go and is opened again at the next command. `text` is the
+  // notice, as on standard error.
+  virtual void port_lost(const char* text) { port_notice(text); }
   // Bytes that a transmit handed over earlier did not reach the far end
   // after all (the connection was reset behind them).
   virtual void transmit_lost(std::size_t bytes, const char* why) = 0;

@@ -19,6 +19,9 @@ class PortNotices {
   // script that polls a missing port would otherwise fill the operator's
   // screen). `err` 0 adds no reason.
   void tell(const char* port, const char* where, const char* what, int err = 0);
+  // Tells that the held port failed and was let go: always told (after it
+  // a new failure is worth telling), to the listener as a loss.
+  void lost(const char* port, const char* where, const char* what, int err = 0);
   // Tells advice that follows a notice, as a notice of its own that does
   // not count as the latest one.
   void advise(const char* port, const char* where, const char* advice);
@@ -31,7 +34,8 @@ class PortNotices {
 
  private:
   static constexpr std::size_t kSize = 4096 + 512;
-  void say(const char* text);  // on the console (or standard error) and to the listener
+  void say(const char* text, bool lost = false);  // on the console (or standard error) and to the listener
+  static void compose(char (&text)[kSize], const char* port, const char* where, const char* what, int err);
   Console* console_;
   SerialListener* listener_ = nullptr;
   // Empty until the first notice: a run that never tells one touches no

@@ -66,8 +66,9 @@ std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console) {
     case PortKind::kDevice:
       break;
   }
-  return make_posix_serial(DeviceSetup{setup.spec.path, setup.line_given, setup.line, setup.share, {}},
-                           &console);
+  return make_posix_serial(
+      DeviceSetup{setup.spec.path, setup.line_given, setup.line, setup.share, {}, setup.spec.usb, {}},
+      &console);
 }
 
 }  // namespace zqt

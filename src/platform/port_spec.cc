@@ -56,6 +56,8 @@ std::string parse_port_spec(const std::string& text, PortSpec& out) {
     spec.kind = PortKind::kSim;
     spec.path = text.substr(4);
     if (spec.path.empty()) return "port '" + text + "' names no rule file";
+  } else if (text.rfind("usb:", 0) == 0) {
+    spec.usb = text;
   } else {
     if (text.empty()) return "an empty port";
     spec.path = text;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include "platform/port_lock.h"
 #include "platform/port_notices.h"
 #include "platform/port_wait.h"
+#include "platform/reopen_pacing.h"
+#include "platform/serial_devices.h"
 #include "platform/serial_settings.h"
 
 namespace zqt {
@@ -97,9 +100,14 @@ class PosixSerial final : public Serial {
   // Applies the settings to the held device, reads them back and raises
   // DTR and RTS.
   bool apply(const char* port, const LineSettings& settings);
-  // The device has hung up or gone: the descriptor is let go (the lock file
-  // stays) and the next command opens the device again.
-  void hung_up(int err);
+  // Whether the held device still serves: it has not hung up, and its
+  // name still stands for it. When not, it is let go (lost()).
+  bool still_held();
+  // The held device failed: the descriptor and the locks are let go, that
+  // is told once, and the next command opens the device again by its name.
+  void lost(const char* what, int err);
+  // Reads into in_; a read of nothing from a line that hung up loses it.
+  ssize_t read_ahead();
 
   const DeviceSetup setup_;
   PortNotices notices_;
@@ -109,6 +117,9 @@ class PosixSerial final : public Serial {
   bool held_elsewhere_ = false;
   bool permission_advised_ = false;
   bool settings_applied_ = false;  // the settings below were applied to fd_
+  dev_t held_device_ = 0;          // the device number of fd_
+  bool worked_ = false;            // data went over fd_
+  ReopenPacing pacing_;
   LineSettings applied_;
   int applied_result_ = 0;
   std::uint32_t transmits_lost_ = 0;
@@ -125,6 +136,18 @@ class PosixSerial final : public Serial {
 bool PosixSerial::resolve(const char* port) {
   char variable[64];
   const char* chosen = nullptr;
+  if (!setup_.usb.empty()) {
+    std::string found;
+    const std::string why = find_usb_device(setup_.usb, list_serial_devices(setup_.device_root), found);
+    found.insert(0, setup_.device_root);
+    if (why.empty() && found.size() < sizeof path_) {
+      std::snprintf(path_, sizeof path_, "%s", found.c_str());
+      return true;
+    }
+    std::snprintf(path_, sizeof path_, "%s", setup_.usb.c_str());
+    notice(port, why.c_str(), 0);
+    return false;
+  }
   if (!setup_.path.empty()) {
     chosen = setup_.path.c_str();
   } else if (serial_device_variable(port, variable, sizeof variable)) {
@@ -208,9 +231,12 @@ bool PosixSerial::lock(int fd, const char* port) {
 }
 
 bool PosixSerial::hold(const char* port) {
-  if (fd_ >= 0 && std::strcmp(port, port_) == 0) return true;
+  if (fd_ >= 0 && std::strcmp(port, port_) == 0 && still_held()) return true;
   release();
   held_elsewhere_ = false;
+  // A port that keeps failing is not opened again in a tight loop.
+  if (pacing_.not_before_ms() != 0)
+    (void)wait_port(-1, 0, static_cast<std::int64_t>(pacing_.not_before_ms()));
   if (!resolve(port)) return false;
   int fd = open_terminal(port);
   if (fd < 0) return false;
@@ -226,9 +252,32 @@ bool PosixSerial::hold(const char* port) {
     (void)set_mode(fd, mode);
   }
   fd_ = fd;
+  struct stat info {};
+  held_device_ = ::fstat(fd, &info) == 0 ? info.st_rdev : 0;
+  worked_ = false;
   std::snprintf(port_, sizeof port_, "%s", port);
   in_pos_ = in_len_ = 0;
   settings_applied_ = false;
+  return true;
+}
+
+bool PosixSerial::still_held() {
+  pollfd p{fd_, 0, 0};
+  while (::poll(&p, 1, 0) < 0 && errno == EINTR) {
+  }
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    lost("the device hung up or went away", 0);
+    return false;
+  }
+  struct stat info {};
+  if (::stat(path_, &info) != 0) {
+    lost("the device went away", errno);
+    return false;
+  }
+  if (info.st_rdev != held_device_) {
+    lost("the device name now stands for another device", 0);
+    return false;
+  }
   return true;
 }
 
@@ -243,12 +292,12 @@ void PosixSerial::release() {
   settings_applied_ = false;
 }
 
-void PosixSerial::hung_up(int err) {
-  notice(port_, "the device hung up or went away", err);
-  (void)::close(fd_);
-  fd_ = -1;
-  settings_applied_ = false;
-  // The lock file stays: the run still holds the port and opens it again.
+void PosixSerial::lost(const char* what, int err) {
+  std::string text = std::string(what) + "; it is opened again at the next command";
+  notices_.lost(port_, path_, text.c_str(), err);
+  pacing_.lost(static_cast<std::uint64_t>(monotonic_now_ms()), worked_);
+  in_pos_ = in_len_ = 0;
+  release();
 }
 
 bool PosixSerial::apply(const char* port, const LineSettings& settings) {
@@ -293,7 +342,8 @@ int PosixSerial::configure(const char* port, std::uint32_t bitrate, char parity,
                            std::uint16_t stop_bits) {
   const LineSettings settings =
       setup_.line_given ? setup_.line : LineSettings{bitrate, parity, data_bits, stop_bits};
-  if (fd_ >= 0 && settings_applied_ && std::strcmp(port, port_) == 0 && same_settings(settings, applied_))
+  if (fd_ >= 0 && settings_applied_ && std::strcmp(port, port_) == 0 && same_settings(settings, applied_) &&
+      still_held())
     return applied_result_;
   if (!resolve(port)) return 1;
   termios scratch{};
@@ -316,9 +366,7 @@ int PosixSerial::configure(const char* port, std::uint32_t bitrate, char parity,
   return applied_result_;
 }
 
-int PosixSerial::receive_count() {
-  if (in_pos_ < in_len_) return static_cast<int>(in_len_ - in_pos_);
-  if (fd_ < 0) return 0;
+ssize_t PosixSerial::read_ahead() {
   ssize_t n;
   do {
     n = ::read(fd_, in_, sizeof in_);
@@ -326,10 +374,26 @@ int PosixSerial::receive_count() {
   if (n > 0) {
     in_pos_ = 0;
     in_len_ = static_cast<std::size_t>(n);
-    return static_cast<int>(n);
+    worked_ = true;
+    return n;
   }
-  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) hung_up(errno);
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    lost("the device hung up or went away", errno);
+  } else if (n == 0) {
+    // A terminal reads nothing without waiting when it has hung up (and,
+    // with no read time-out set, when it is merely quiet): the poll tells.
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, 0) < 0 && errno == EINTR) {
+    }
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) lost("the device hung up or went away", 0);
+  }
   return 0;
+}
+
+int PosixSerial::receive_count() {
+  if (in_pos_ < in_len_) return static_cast<int>(in_len_ - in_pos_);
+  if (fd_ < 0) return 0;
+  return static_cast<int>(read_ahead());
 }
 
 int PosixSerial::read_byte() {
@@ -343,9 +407,13 @@ bool PosixSerial::wait_input(std::uint32_t timeout_ms) {
   for (;;) {
     const short events = wait_port(fd_, POLLIN, deadline);
     if (events == 0) return false;
+    // A line that hung up is let go and reads as silence until the time is up.
+    if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      if (fd_ >= 0 && (events & POLLIN) != 0 && read_ahead() > 0) return true;
+      if (fd_ >= 0) lost("the device hung up or went away", 0);
+      continue;
+    }
     if ((events & POLLIN) != 0) return true;
-    // A line that hung up reads as silence until the time is up.
-    hung_up(0);
   }
 }
 
@@ -380,6 +448,7 @@ SerialSent PosixSerial::write(const char* bytes, std::size_t count) {
       break;
     }
   }
+  if (sent.bytes > 0) worked_ = true;
   if (count == 0) return sent;
   ++transmits_lost_;
   sent.failed = err != 0;
@@ -393,6 +462,7 @@ SerialSent PosixSerial::write(const char* bytes, std::size_t count) {
   }
   notices_.forget();  // every lost transmit is told
   notice(port_, what, err);
+  if (err != 0) lost("the device hung up or went away", err);
   return sent;
 }
 

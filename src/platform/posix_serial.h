@@ -10,6 +10,10 @@
 // on purpose (a shared flock, no lock file); a lock that cannot be had at
 // once means the port is not available. Failures are told on stderr, naming
 // the device and the system's reason.
+//
+// A held device that fails (it hangs up, reports an I/O error, its device
+// node goes away or now names another device) is let go with its locks,
+// told once, and opened again from its name at the next command.
 #pragma once
 
 #include <memory>
@@ -32,6 +36,13 @@ struct DeviceSetup {
   bool share = false;
   // Where lock files are kept; empty: /run/lock, then /var/lock.
   std::vector<std::string> lock_directories;
+  // usb:VID:PID[:SERIAL]: the device is the USB adapter with these ids,
+  // looked up again each time the port is opened (an adapter plugged in
+  // again may get another ttyUSB number). Replaces `path`.
+  std::string usb;
+  // Put before /sys and /dev when looking up a usb: adapter (tests: a copy
+  // of the tree); empty for the machine itself.
+  std::string device_root;
 };
 
 // Notices go through `console` (standard error without one).

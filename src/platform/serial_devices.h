@@ -38,8 +38,7 @@ std::string find_usb_device(const std::string& spec, const std::vector<SerialDev
 
 // When the port SPEC (`port_option`, the text of --port after "COM2=", or
 // else `env_spec`, ZQT_COM2) is usb:..., puts the path of the device it
-// names in `port_option`, found once, at start. Returns what is wrong, or
-// an empty text.
+// names now in `port_option`. Returns what is wrong, or an empty text.
 std::string resolve_usb_port(std::string& port_option, const char* env_spec);
 
 // "usb:VID:PID:SERIAL" (":SERIAL" only when it has one): the --port text that picks it.

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
     return zqt::run_check(files, *console, clock, options, std::getenv("ZQT_COM2"));
   }
   zqt::PortSetup port;
-  error = zqt::resolve_usb_port(options.port, std::getenv("ZQT_COM2"));
+  // A usb: port must name one adapter at start; each open looks it up again.
+  std::string usb_device = options.port;
+  error = zqt::resolve_usb_port(usb_device, std::getenv("ZQT_COM2"));
   if (error.empty()) error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
   if (!error.empty()) {
     std::fprintf(stderr, "zqt: %s\n", error.c_str());

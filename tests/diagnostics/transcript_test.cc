@@ -155,6 +155,19 @@ TEST(Transcript, ReceiveTimeOutAndPortFailure) {
   EXPECT_NE(r.text().find("port COM2 open failed\n"), std::string::npos) << r.text();
 }
 
+// A held port that fails is one event, with the port's notice, and the
+// port taken again at the next command is logged as opened again.
+TEST(Transcript, APortLostAndTakenAgain) {
+  LoggedRig r;
+  ASSERT_TRUE(r.serial.open("COM2"));
+  r.rig.serial.lose("COM2 (/dev/pts/4): the device hung up or went away");
+  ASSERT_TRUE(r.serial.open("COM2"));
+  EXPECT_EQ(r.text(),
+            "       0 port COM2 opened \n"
+            "       0 port COM2 lost: COM2 (/dev/pts/4): the device hung up or went away\n"
+            "       0 port COM2 opened \n");
+}
+
 TEST(Transcript, KeysWithExtendedKeysAndTheEndOfInput) {
   LoggedRig r;
   r.rig.keyboard.type(std::string("a\0;\r", 4));

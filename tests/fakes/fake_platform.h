@@ -138,6 +138,12 @@ class FakeSerial final : public Serial {
     is_open = false;
     ++closes;
   }
+  void listen(SerialListener* to) override { listener = to; }
+  // The device fails as a held port does: it is let go and told as lost.
+  void lose(const char* text) {
+    is_open = false;
+    if (listener != nullptr) listener->port_lost(text);
+  }
 
   bool present = true;       // the device exists
   int configure_result = 0;  // what configure answers when present
@@ -151,6 +157,7 @@ class FakeSerial final : public Serial {
   std::uint32_t lost = 0;               // writes that dropped bytes
   FakeClock* clock = nullptr;           // what wait_input sleeps on
   int waits = 0;
+  SerialListener* listener = nullptr;
 };
 
 // A fresh interpreter on fakes.

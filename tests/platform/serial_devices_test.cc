@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "language/json_text.h"
+#include "platform/sysfs_tree.h"
 #include "tools/port_listing.h"
 
 namespace zqt {
@@ -20,12 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeSysfs : public ::testing::Test {
+class FakeSysfs : public ::testing::Test, public testing::SysfsTree {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zqt-sysfs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
+    ASSERT_FALSE(root.empty());
     // A legacy port behind the serial core's own port devices, on a newer kernel.
     std::string pnp = "sys/devices/pnp0/00:01";
     device(pnp, "pnp", "serial");
@@ -45,50 +44,6 @@ class FakeSysfs : public ::testing::Test {
     by_id("usb-FTDI_FT232R_USB_UART_A10K3-if00-port0", "ttyUSB0");
     by_id("usb-Arduino__www.arduino.cc__0043_95635333-if00", "ttyACM0");
   }
-  void TearDown() override { fs::remove_all(root); }
-
-  std::string dir(const std::string& path) {
-    fs::create_directories(root + "/" + path);
-    return path;
-  }
-  void file(const std::string& path, const std::string& text) {
-    std::ofstream(root + "/" + path) << text << "\n";
-  }
-  void link(const std::string& path, const std::string& target) {
-    fs::create_directories(fs::path(root + "/" + path).parent_path());
-    fs::create_directory_symlink(root + "/" + target, root + "/" + path);
-  }
-  // A device directory on `bus`, bound to `driver` unless that is empty.
-  std::string device(const std::string& path, const std::string& bus, const std::string& driver) {
-    dir(path);
-    dir("sys/bus/" + bus + "/drivers");
-    link(path + "/subsystem", "sys/bus/" + bus);
-    if (!driver.empty()) link(path + "/driver", dir("sys/bus/" + bus + "/drivers/" + driver));
-    return path;
-  }
-  void tty(const std::string& name, const std::string& device_path) {
-    std::string node = dir(device_path + "/tty/" + name);
-    link(node + "/device", device_path);
-    link("sys/class/tty/" + name, node);
-  }
-  void usb_adapter(const std::string& name, const std::string& port, const std::string& vid,
-                   const std::string& pid, const std::string& serial, const std::string& maker,
-                   const std::string& product, const std::string& driver, bool usb_serial_port) {
-    std::string usb = device("sys/devices/pci0000:00/usb1/" + port, "usb", "usb");
-    file(usb + "/idVendor", vid);
-    file(usb + "/idProduct", pid);
-    if (!serial.empty()) file(usb + "/serial", serial);
-    file(usb + "/manufacturer", maker);
-    file(usb + "/product", product);
-    std::string interface = device(usb + "/" + port + ":1.0", "usb", usb_serial_port ? "" : driver);
-    tty(name, usb_serial_port ? device(interface + "/" + name, "usb-serial", driver) : interface);
-  }
-  void by_id(const std::string& name, const std::string& tty_name) {
-    dir("dev/serial/by-id");
-    fs::create_symlink("../../" + tty_name, root + "/dev/serial/by-id/" + name);
-  }
-
-  std::string root;
 };
 
 TEST_F(FakeSysfs, ListsEveryTtyWithADriverInNameOrder) {

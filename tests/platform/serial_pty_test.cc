@@ -11,7 +11,9 @@
 
 #include "platform/port_lock.h"
 #include "platform/posix_serial.h"
+#include "platform/reopen_pacing.h"
 #include "platform/serial_pty_harness.h"
+#include "platform/sysfs_tree.h"
 
 namespace zqt {
 namespace {
@@ -68,7 +70,7 @@ class PosixSerialOnPty : public ::testing::Test {
 
   PtyPair pty;
   std::string lock_dir = make_lock_dir();
-  std::unique_ptr<Serial> serial = make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}});
+  std::unique_ptr<Serial> serial = make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, {}, {}});
 };
 
 TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingOnOneDescriptorForTheRun) {
@@ -140,7 +142,7 @@ TEST_F(PosixSerialOnPty, AnotherHolderMakesThePortUnavailableAtOnce) {
   } cases[] = {
       {LOCK_SH, false, false}, {LOCK_EX, false, false}, {LOCK_SH, true, true}, {LOCK_EX, true, false}};
   for (const Case& c : cases) {
-    std::unique_ptr<Serial> port = make_posix_serial(DeviceSetup{"", false, {}, c.share, {lock_dir}});
+    std::unique_ptr<Serial> port = make_posix_serial(DeviceSetup{"", false, {}, c.share, {lock_dir}, {}, {}});
     set_line_4800();
     auto start = std::chrono::steady_clock::now();
     {
@@ -252,6 +254,113 @@ TEST_F(PosixSerialOnPty, HangUpReadsAsSilenceAndWritesDoNotHang) {
   EXPECT_EQ(sent.bytes, 0u);
   EXPECT_TRUE(sent.failed);
   serial->close();
+}
+
+// A device that hangs up during a wait is let go with its lock file and
+// told once; while its name leads nowhere the port cannot be opened; once
+// the name leads to a device again (a cable put back behind a stable link)
+// the next command opens that one.
+TEST_F(PosixSerialOnPty, AFailedDeviceIsLetGoAndOpenedAgainByItsName) {
+  const std::string link = lock_dir + "/port";
+  ASSERT_EQ(::symlink(pty.path().c_str(), link.c_str()), 0);
+  ::setenv("ZQT_COM2", link.c_str(), 1);
+  const std::string lock_file = lock_dir + "/" + lock_file_name(pty.path());
+  ASSERT_EQ(configure(), 0);
+  ASSERT_TRUE(serial->open("COM2"));
+  ASSERT_EQ(serial->write("AT", 2).bytes, 2u);
+  EXPECT_EQ(pty.receive(2), "AT");
+  ::testing::internal::CaptureStderr();
+  pty.close_master();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(serial->wait_input(300)) << "a line that hung up reads as silence";
+  EXPECT_GE(seconds_since(start), 0.25) << "until the time is up";
+  EXPECT_EQ(serial->receive_count(), 0);
+  EXPECT_NE(::access(lock_file.c_str(), F_OK), 0) << "the lock file goes with the device";
+  EXPECT_EQ(configure(), 1);
+  EXPECT_FALSE(serial->open("COM2"));
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("zqt: COM2 (" + link +
+                      "): the device hung up or went away; it is opened again at the next command\n"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("hung up"), told.rfind("hung up")) << "told once: " << told;
+  EXPECT_NE(told.find("cannot open: No such file or directory"), std::string::npos) << told;
+
+  PtyPair back;
+  ASSERT_TRUE(back.ok());
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  ASSERT_EQ(::symlink(back.path().c_str(), link.c_str()), 0);
+  EXPECT_EQ(configure(), 0);
+  ASSERT_TRUE(serial->open("COM2"));
+  EXPECT_EQ(serial->write("ATZ", 3).bytes, 3u);
+  EXPECT_EQ(back.receive(3), "ATZ");
+  back.send("OK\r");
+  ASSERT_TRUE(serial->wait_input(2000));
+  EXPECT_EQ(received_by_program(), "OK\r");
+}
+
+// A hang-up between two commands is found at the next one, before anything
+// is written into the dead line.
+TEST_F(PosixSerialOnPty, AHangUpBetweenCommandsIsFoundByTheNextCommand) {
+  ASSERT_EQ(configure(), 0);
+  ASSERT_TRUE(serial->open("COM2"));
+  ::testing::internal::CaptureStderr();
+  pty.close_master();
+  EXPECT_EQ(configure(), 1);
+  EXPECT_FALSE(serial->open("COM2"));
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("hung up or went away; it is opened again"), std::string::npos) << told;
+  EXPECT_EQ(told.find("not sent"), std::string::npos) << told;
+}
+
+// A USB adapter pulled out and plugged in again gets another ttyUSB number:
+// usb:VID:PID finds it again at the next command.
+TEST_F(PosixSerialOnPty, AUsbAdapterPluggedInAgainIsFoundUnderItsNewName) {
+  testing::SysfsTree tree;
+  ASSERT_FALSE(tree.root.empty());
+  auto plug_in = [&tree](const std::string& name, const std::string& usb_port, const PtyPair& device) {
+    tree.usb_adapter(name, usb_port, "0403", "6001", "A10K3", "FTDI", "FT232R USB UART", "ftdi_sio", true);
+    tree.dir("dev");
+    std::filesystem::create_symlink(device.path(), tree.root + "/dev/" + name);
+  };
+  plug_in("ttyUSB0", "1-1", pty);
+  std::unique_ptr<Serial> usb =
+      make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, "usb:0403:6001", tree.root});
+  ASSERT_EQ(usb->configure("COM2", 9600, 'N', 8, 1), 0);
+  ASSERT_TRUE(usb->open("COM2"));
+  EXPECT_EQ(usb->device(), tree.root + "/dev/ttyUSB0");
+  ::testing::internal::CaptureStderr();
+  pty.close_master();
+  tree.remove_tty("ttyUSB0");
+  std::filesystem::remove(tree.root + "/dev/ttyUSB0");
+  EXPECT_FALSE(usb->open("COM2"));
+  PtyPair again;
+  ASSERT_TRUE(again.ok());
+  plug_in("ttyUSB1", "1-4", again);
+  EXPECT_EQ(usb->configure("COM2", 9600, 'N', 8, 1), 0);
+  ASSERT_TRUE(usb->open("COM2"));
+  std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("hung up or went away"), std::string::npos) << told;
+  EXPECT_NE(told.find("this machine has no USB serial device"), std::string::npos) << told;
+  EXPECT_EQ(usb->device(), tree.root + "/dev/ttyUSB1");
+  EXPECT_EQ(usb->write("ATI", 3).bytes, 3u);
+  EXPECT_EQ(again.receive(3), "ATI");
+}
+
+// The first open after a failure is at once; a port that fails again before
+// anything went over it is opened after growing pauses.
+TEST(ReopenPacing, PausesGrowWhileThePortFailsUnused) {
+  ReopenPacing pacing;
+  EXPECT_EQ(pacing.not_before_ms(), 0u);
+  pacing.lost(1000, true);
+  EXPECT_EQ(pacing.not_before_ms(), 0u);
+  const std::uint64_t pauses[] = {100, 200, 400, 800, 1600, 2000, 2000};
+  for (std::uint64_t pause : pauses) {
+    pacing.lost(1000, false);
+    EXPECT_EQ(pacing.not_before_ms(), 1000 + pause);
+  }
+  pacing.lost(5000, true);
+  EXPECT_EQ(pacing.not_before_ms(), 0u) << "data went over it: it works again";
 }
 
 }  // namespace
