@@ -8,6 +8,7 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 #include "values/count_value.h"
 #include "values/operand_code.h"
 #include "values/operand_from_text.h"
@@ -16,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zqt::testing::Rig rig;
   rig.files.max_size = 1 << 16;
   rig.set_line("OA(5,8)\r\n");
-  (void)zqt::cmd_open(rig.st);
+  (void)zqt::run_line(rig.st);
   rig.set_line("OB(3,0)\r\n");
-  (void)zqt::cmd_open(rig.st);
+  (void)zqt::run_line(rig.st);
   rig.files.contents["{ZQT-A}.ZQB"] = std::string("12AB\0\0\0\0HELLO", 13);
   const char* texts[] = {"12345", "-7", "ABC", ""};
   for (std::size_t i = 0; i < rig.st.regs.str.size(); ++i) zqt::assign_text(rig.st.regs.str[i], texts[i % 4]);

@@ -13,7 +13,7 @@
 #include "diagnostics/run_log.h"
 #include "diagnostics/transcript.h"
 #include "commands/line_decoder.h"
-#include "engine/dispatch.h"
+#include "commands/command_table.h"
 #include "engine/exit_status.h"
 #include "language/operand.h"
 #include "language/run_messages.h"
@@ -467,7 +467,7 @@ class Checker {
   void check_general(const LineDraft& line) {
     char c = line.command;
     if (c == ':') return;  // a directive such as :STEP+
-    if (handler_for(static_cast<unsigned char>(c)) == unknown_command) {
+    if (command_for(c) == nullptr) {
       if (c == '\t') {
         error(
             "the line starts with a TAB, which is no command (a blank or ':' starts a comment): running it "

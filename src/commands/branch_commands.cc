@@ -56,7 +56,7 @@ void parse_return_line(const char* line, ReturnLine& parsed) {
 Outcome push_return_point(Interpreter& st) {
   if (st.return_stack.capacity() < kReturnStackLimit) st.return_stack.reserve(kReturnStackLimit);
   if (st.return_stack.size() >= kReturnStackLimit) return Outcome::abort(messages::kOutOfStackSpace);
-  st.return_stack.push_back(st.line_pos);
+  st.return_stack.push_back({st.line_pos});
   return Outcome::next();
 }
 
@@ -115,31 +115,9 @@ Outcome run_return(Interpreter& st, const ReturnCode& code, CodeView view) {
     if (!decided.proceeds() || !truth) return decided;
   }
   if (st.return_stack.empty()) return Outcome::abort(messages::kStackSpaceError);
-  st.line_pos = st.return_stack.back();
+  st.line_pos = st.return_stack.back().pos;
   st.return_stack.pop_back();
   return Outcome::next();
-}
-
-Outcome cmd_branch(Interpreter& st) {
-  CodeSpace space;
-  BranchCode code;
-  decode_branch(st.line(), st.labels, code, space);
-  std::size_t after = st.line_pos;
-  Outcome outcome = run_branch(st, code, space.view());
-  if (st.tracing && outcome.proceeds() && st.line_pos != after) [[unlikely]]
-    st.events->jumped(st, st.line_pos);
-  return outcome;
-}
-
-Outcome cmd_return(Interpreter& st) {
-  CodeSpace space;
-  ReturnCode code;
-  decode_return(st.line(), code, space);
-  std::size_t after = st.line_pos;
-  Outcome outcome = run_return(st, code, space.view());
-  if (st.tracing && outcome.proceeds() && st.line_pos != after) [[unlikely]]
-    st.events->returned(st, st.line_pos);
-  return outcome;
 }
 
 }  // namespace zqt

@@ -240,18 +240,6 @@ Outcome run_convert(Interpreter& st, const AssignmentCode& code, CodeView view) 
                                                  : convert_to_text(st, code, view);
 }
 
-namespace {
-
-Outcome traced(Interpreter& st, const AssignmentCode& code, CodeView view, Outcome outcome) {
-  if (st.tracing && outcome.proceeds()) [[unlikely]] {
-    if (std::optional<StoredRegister> stored = stored_register(code, view))
-      st.events->register_stored(st, *stored);
-  }
-  return outcome;
-}
-
-}  // namespace
-
 std::optional<StoredRegister> stored_register(const AssignmentCode& code, CodeView view) {
   const OperandNode& target = view.nodes[code.target];
   if (target.tail != OperandNode::Tail::kEnd) return std::nullopt;
@@ -267,20 +255,6 @@ std::optional<StoredRegister> stored_register(const AssignmentCode& code, CodeVi
     return std::nullopt;
   }
   return stored;
-}
-
-Outcome cmd_define(Interpreter& st) {
-  CodeSpace space;
-  AssignmentCode code;
-  decode_define(st.line(), code, space);
-  return traced(st, code, space.view(), run_define(st, code, space.view()));
-}
-
-Outcome cmd_convert(Interpreter& st) {
-  CodeSpace space;
-  AssignmentCode code;
-  decode_convert(st.line(), code, space);
-  return traced(st, code, space.view(), run_convert(st, code, space.view()));
 }
 
 }  // namespace zqt

@@ -65,15 +65,4 @@ Outcome run_input_append(Interpreter& st, const InputAppendCode& code, CodeView 
   return Outcome::next();
 }
 
-Outcome cmd_accept(Interpreter& st) { return run_accept(st, false); }
-
-Outcome cmd_numeric_accept(Interpreter& st) { return run_accept(st, true); }
-
-Outcome cmd_input_append(Interpreter& st) {
-  CodeSpace space;
-  InputAppendCode code;
-  decode_input_append(st.line(), code, space);
-  return run_input_append(st, code, space.view());
-}
-
 }  // namespace zqt

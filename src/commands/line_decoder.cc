@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "commands/command_table.h"
+
 namespace zqt {
 namespace {
 
 // A line that does not fit the command buffer keeps its first 197 bytes and
 // gets CR LF, so messages still show a whole line.
 constexpr std::size_t kCutLineBytes = kInstrSize - 3;
-constexpr char kCtrlZ = 0x1A;
 
 bool is_directive(const char* text) { return std::strncmp(text, ":STEP", 5) == 0; }
 
@@ -75,85 +76,10 @@ void decode_line(const char* image, std::size_t size, std::size_t start, const L
     line.kind = LineKind::kTooLong;
     return;
   }
-  switch (text[0]) {
-    case 'D':
-      line.kind = LineKind::kDefine;
-      line.parts.assign = AssignmentCode{};
-      decode_define(text, line.parts.assign, space);
-      break;
-    case 'C':
-      line.kind = LineKind::kConvert;
-      line.parts.assign = AssignmentCode{};
-      decode_convert(text, line.parts.assign, space);
-      break;
-    case 'G':
-    case 'S':
-      line.kind = LineKind::kBranch;
-      line.parts.branch = BranchCode{};
-      decode_branch(text, labels, line.parts.branch, space);
-      break;
-    case 'Q':
-      line.kind = LineKind::kReturn;
-      line.parts.ret = ReturnCode{};
-      decode_return(text, line.parts.ret, space);
-      break;
-    case 'P':
-      line.kind = LineKind::kPrint;
-      line.parts.print = PrintCode{};
-      decode_print(text, line.parts.print, space);
-      break;
-    case 'W':
-      line.kind = LineKind::kWait;
-      line.parts.wait_ms = wait_duration_ms(text);
-      break;
-    case 'A':
-    case 'N':
-      line.kind = LineKind::kAccept;
-      line.parts.digits_only = text[0] == 'N';
-      break;
-    case 'I':
-      line.kind = LineKind::kInputAppend;
-      line.parts.input_append = InputAppendCode{};
-      decode_input_append(text, line.parts.input_append, space);
-      break;
-    case 'B':
-      line.kind = LineKind::kBeep;
-      line.parts.beep = BeepCode{};
-      decode_beep(text, line.parts.beep, space);
-      break;
-    case 'O':
-      line.kind = LineKind::kOpen;
-      line.parts.open = OpenCode{};
-      decode_open(text, line.parts.open, space);
-      break;
-    case 'V':
-      line.kind = LineKind::kReceive;
-      line.parts.receive = parse_receive(text);
-      break;
-    case 'X':
-      line.kind = LineKind::kTransmit;
-      line.parts.transmit = TransmitCode{};
-      decode_transmit(text, line.parts.transmit, space);
-      break;
-    case 'H':
-      line.kind = LineKind::kFilePosition;
-      line.parts.file_position = FilePositionCode{};
-      decode_file_position(text, line.parts.file_position, space);
-      break;
-    case 'R':
-      line.kind = LineKind::kRecordWrite;
-      line.parts.record_write = parse_record_write(text);
-      break;
-    case 'L':
-      line.kind = LineKind::kLookup;
-      break;
-    case 'E':
-    case kCtrlZ:
-      line.kind = LineKind::kEnd;
-      break;
-    default:
-      break;  // kUnknown
-  }
+  if (const CommandRow* row = command_for(text[0])) {
+    line.kind = row->kind;
+    row->decode(text, labels, line.parts, space);
+  }  // else kUnknown
 }
 
 }  // namespace zqt

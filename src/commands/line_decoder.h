@@ -63,62 +63,9 @@ enum class LineKind : std::uint8_t {
   kLookup,        // "L"
 };
 
-// A numeric operand that is a bare register or a literal number.
-struct NumberTerm {
-  bool is_register = false;
-  std::int32_t value = 0;  // the literal, or the register digit
-};
-
-// The shape most counting lines have, found in the operand programs: a
-// register set to a term or to two terms added or subtracted ("D#1 = #1 + 1"),
-// or a "G" that compares two terms. Its runner skips the general evaluation;
-// nothing in these shapes can fail at run time.
-struct SimpleNumbers {
-  enum class Op : std::uint8_t { kCopy, kAdd, kSubtract };
-  Op op = Op::kCopy;
-  std::uint8_t target = 0;  // the register a define sets
-  NumberTerm left;
-  NumberTerm right;
-};
-
-// A simple branch's comparison as a define fused with it keeps it: bit 0,
-// 1 or 2 of `truth` says whether the branch is taken when the left term is
-// less than, equal to or greater than the right one.
-struct FusedTest {
-  NumberTerm left;
-  NumberTerm right;
-  std::uint8_t truth = 0;
-};
-
-// A text define or branch whose operands the text evaluator takes the
-// plain way (see values/text_value.h).
-struct PlainTexts {
-  std::uint8_t target = 0;     // the string register a define sets
-  std::uint8_t truth = 0;      // a branch's operator, as FusedTest keeps it
-  bool check_pattern = false;  // "=" with a right side that holds or may hold a pattern
-};
-
-// A define between a text register and a record field with nothing else
-// ("D$1 = A(#1)", "D$1 = A(3)", "D$1 = A", or "DA(#1) = $1", "DA(3) = "TEXT""):
-// where the record number comes from.
-struct RecordField {
-  enum class From : std::uint8_t {
-    kCurrent,   // no number, or the number -1: the file's current record
-    kLiteral,   // `number` is the record
-    kRegister,  // `number` is the register digit
-  };
-  From from = From::kCurrent;
-  std::uint8_t text = 0;  // the string register set from the field or written into it
-  std::uint8_t file = 0;  // the record file's index
-  std::int32_t number = 0;
-};
-
-// The parsed parts of a line being decoded. A line holds one command's
-// parsed form, which `kind` names, and, when a runner for its shape was
-// chosen (see choose_runner), that shape's parts beside it: the general form
-// stays for the runs that need it (a trace, an error).
+// The parsed parts of a line being decoded: its command's, which `kind` names.
 struct LineParts {
-  LineParts() : assign{}, simple{} {}
+  LineParts() : assign{} {}
 
   union {
     AssignmentCode assign;  // kDefine, kConvert
@@ -136,32 +83,16 @@ struct LineParts {
     RecordWriteLine record_write;
     std::int8_t step_switch;  // kDirective: 1 single-stepping on, -1 off, 0 neither
   };
-  union {
-    SimpleNumbers simple;  // LineShape::kSimple
-    PlainTexts texts;      // LineShape::kTexts
-    RecordField field;     // LineShape::kField
-  };
-  FusedTest test;  // a simple define fused with the simple branch after it
 };
 
-// Which shape's parts a line keeps beside its command's.
-enum class LineShape : std::uint8_t { kNone, kSimple, kTexts, kField };
-
-struct DecodedLine;
-using LineRunner = DecodedLine* (*)(Interpreter& st, DecodedLine& line);
-
 // A line as the decoder makes it: every part in place, the operand programs
-// in a CodeSpace. The check reads it; a run keeps it packed (DecodedLine).
+// in a CodeSpace. The check reads it; a run compiles it.
 struct LineDraft {
-  LineRunner run = nullptr;
   std::size_t start = 0;  // first byte of the line in the script image
   std::size_t end = 0;    // first byte of the line after it
   LineKind kind = LineKind::kUnknown;
   char command = '\0';
   bool too_long = false;
-  bool simple = false;  // `parts.simple` describes the line (see choose_runner)
-  bool fused = false;   // `parts.test` holds the simple branch after it
-  LineShape shape = LineShape::kNone;
   LineParts parts;
   CodeView code;  // the operand programs
 };

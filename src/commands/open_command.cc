@@ -86,13 +86,6 @@ void decode_open(const char* line, OpenCode& code, CodeSpace& space) {
   code.length = static_cast<std::uint32_t>(form.length);
 }
 
-Outcome cmd_open(Interpreter& st) {
-  CodeSpace space;
-  OpenCode code;
-  decode_open(st.line(), code, space);
-  return run_open(st, code, space.view());
-}
-
 Outcome run_open(Interpreter& st, const OpenCode& code, CodeView view) {
   if (code.kind == OpenCode::Kind::kNothing) return Outcome::next();
   Outcome failed = Outcome::abort(format(messages::kFileCreateError, st.line()));

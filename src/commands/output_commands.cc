@@ -82,13 +82,6 @@ Outcome run_print(Interpreter& st, const PrintCode& code, CodeView view) {
   return Outcome::next();
 }
 
-Outcome cmd_print(Interpreter& st) {
-  CodeSpace space;
-  PrintCode code;
-  decode_print(st.line(), code, space);
-  return run_print(st, code, space.view());
-}
-
 void decode_beep(const char* line, BeepCode& code, CodeSpace& space) {
   const char* first = line + 1;
   const char* p = first;
@@ -106,19 +99,10 @@ Outcome run_beep(Interpreter& st, const BeepCode& code, CodeView view) {
   return Outcome::next();
 }
 
-Outcome cmd_beep(Interpreter& st) {
-  CodeSpace space;
-  BeepCode code;
-  decode_beep(st.line(), code, space);
-  return run_beep(st, code, space.view());
-}
-
 Outcome run_wait(Interpreter& st, std::uint32_t milliseconds) {
   flush(st);  // what was printed shows before the pause
   st.platform.clock.sleep_ms(milliseconds);
   return Outcome::next();
 }
-
-Outcome cmd_wait(Interpreter& st) { return run_wait(st, wait_duration_ms(st.line())); }
 
 }  // namespace zqt

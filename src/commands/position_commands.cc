@@ -81,15 +81,6 @@ Outcome run_file_position(Interpreter& st, const FilePositionCode& code, CodeVie
   return code.find ? find_record_location(st, code, view) : set_position(st, code);
 }
 
-Outcome cmd_file_position(Interpreter& st) {
-  CodeSpace space;
-  FilePositionCode code;
-  decode_file_position(st.line(), code, space);
-  return run_file_position(st, code, space.view());
-}
-
-Outcome cmd_record_write(Interpreter& st) { return run_record_write(st, parse_record_write(st.line())); }
-
 Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed) {
   switch (parsed.kind) {
     case RecordWriteLine::Kind::kNothing:
@@ -112,7 +103,5 @@ Outcome run_record_write(Interpreter& st, const RecordWriteLine& parsed) {
   if (!write_record(st, file, record, text.data(), text_length(text) + 1)) return record_write_failure(st);
   return Outcome::next();
 }
-
-Outcome cmd_lookup(Interpreter&) { return Outcome::short_abort(messages::kLookupMissing); }
 
 }  // namespace zqt

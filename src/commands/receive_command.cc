@@ -250,6 +250,4 @@ Outcome run_receive(Interpreter& st, const ReceiveOptions& options) {
   return Outcome::next();
 }
 
-Outcome cmd_receive(Interpreter& st) { return run_receive(st, parse_receive(st.line())); }
-
 }  // namespace zqt

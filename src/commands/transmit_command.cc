@@ -77,11 +77,4 @@ Outcome run_transmit(Interpreter& st, const TransmitCode& code, CodeView view) {
   return Outcome::next();
 }
 
-Outcome cmd_transmit(Interpreter& st) {
-  CodeSpace space;
-  TransmitCode code;
-  decode_transmit(st.line(), code, space);
-  return run_transmit(st, code, space.view());
-}
-
 }  // namespace zqt

@@ -8,8 +8,9 @@
 namespace zqt {
 
 enum class Op : std::uint8_t {
-  // Numbers. Slots 0..9 are the numeric registers, kNumWork and
-  // kNumWork + 1 hold a chain's partial values. Sums and differences wrap.
+  // Numbers. Slots 0..9 are the numeric registers, kNumWork to kNumWork + 3
+  // hold the partial values of a condition's two sides. Sums and
+  // differences wrap.
   kSetK,  // slot a = x
   kSetR,  // slot a = slot b
   kAddK,  // slot a = slot b + x (a subtraction of a literal adds its negation)
@@ -31,8 +32,8 @@ enum class Op : std::uint8_t {
                 // a literal side is at offset x or y)
   kPrint,       // prints a literal (c & 1: at offset x) or string register a, then shows it
   // Record fields and records. z: the line (its text for messages).
-  kFieldRead,   // string register a = field of file b (FieldFlags in c; the record x)
-  kFieldWrite,  // field of file b = string register a, or the literal at offset y
+  kFieldRead,    // string register a = field of file b (FieldFlags in c; the record x)
+  kFieldWrite,   // field of file b = string register a, or the literal at offset y
   kRecordWrite,  // "R" of file b
   // Control flow, by line index.
   kJump,    // to line z
@@ -55,34 +56,33 @@ struct Instr {
 static_assert(sizeof(Instr) == 16);
 
 inline constexpr std::uint8_t kNumWork = 10;
-inline constexpr std::uint8_t kNumSlots = 12;
 inline constexpr std::uint8_t kTextWork = 10;
 inline constexpr std::uint8_t kTextLeft = 11;
 inline constexpr std::uint8_t kTextRight = 12;
 
 // kText's flags.
 namespace text_flags {
-inline constexpr std::uint8_t kAppend = 1;           // after what the slot holds, else in place of it
-inline constexpr std::uint8_t kLiteral = 2;          // the piece is the literal at z, else register b
-inline constexpr std::uint8_t kCopyShift = 2;        // bits 2..3 (after kLiteral's bit): 0 none, 1 left,
-inline constexpr std::uint8_t kCopyMask = 3 << 2;    // 2 middle, 3 right
-inline constexpr std::uint8_t kCountRegister = 16;   // the count is register x
-inline constexpr std::uint8_t kStartRegister = 32;   // the start is register y
+inline constexpr std::uint8_t kAppend = 1;          // after what the slot holds, else in place of it
+inline constexpr std::uint8_t kLiteral = 2;         // the piece is the literal at z, else register b
+inline constexpr std::uint8_t kCopyShift = 2;       // bits 2..3 (after kLiteral's bit): 0 none, 1 left,
+inline constexpr std::uint8_t kCopyMask = 3 << 2;   // 2 middle, 3 right
+inline constexpr std::uint8_t kCountRegister = 16;  // the count is register x
+inline constexpr std::uint8_t kStartRegister = 32;  // the start is register y
 }  // namespace text_flags
 
 // kJumpText's flags beside the truth bits.
 namespace jump_text_flags {
 inline constexpr std::uint8_t kTruthMask = 7;
-inline constexpr std::uint8_t kLeftLiteral = 8;   // the left side is the literal at x
+inline constexpr std::uint8_t kLeftLiteral = 8;    // the left side is the literal at x
 inline constexpr std::uint8_t kRightLiteral = 16;  // the right side is the literal at y
-inline constexpr std::uint8_t kPattern = 32;      // "=": a right side with pattern characters is a pattern
-inline constexpr std::uint8_t kNegate = 64;       // a pattern match jumps when it fails
+inline constexpr std::uint8_t kPattern = 32;       // "=": a right side with pattern characters is a pattern
+inline constexpr std::uint8_t kNegate = 64;        // a pattern match jumps when it fails
 }  // namespace jump_text_flags
 
 // kFieldRead's and kFieldWrite's flags: where the record number comes from.
 namespace field_flags {
-inline constexpr std::uint8_t kCurrent = 0;  // the file's current record
-inline constexpr std::uint8_t kLiteral = 1;  // record x
+inline constexpr std::uint8_t kCurrent = 0;   // the file's current record
+inline constexpr std::uint8_t kLiteral = 1;   // record x
 inline constexpr std::uint8_t kRegister = 2;  // register x; -1 there: the current record
 inline constexpr std::uint8_t kFromMask = 3;
 inline constexpr std::uint8_t kQuoted = 4;  // a write of the literal at y

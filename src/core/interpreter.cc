@@ -20,7 +20,7 @@ void Interpreter::load_image(ScriptImage image) {
 void Interpreter::load_image(ScriptImage image, LabelTable table) {
   script = std::move(image);
   labels = std::move(table);
-  decoded.reset(script.data(), script.size(), &labels);
+  compiled.reset(script.data(), script.size(), &labels);
   line_pos = 0;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "core/decoded_script.h"
+#include "core/compiled_script.h"
 #include "core/outcome.h"
 #include "core/record_table.h"
 #include "core/registers.h"
@@ -36,7 +36,19 @@ struct KeystrokeScript {
   bool unreadable = false;  // one was named and could not be loaded
 };
 
-struct DecodedLine;
+// No line: an index or position that names none.
+inline constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
+inline constexpr std::size_t kNoPosition = ~std::size_t{0};
+
+// Where a return goes: the line after a call, by its start and, when the
+// call knew it, by its index among the compiled lines.
+struct ReturnPoint {
+  std::size_t pos;
+  std::uint32_t line = kNoLine;
+};
+
+// The room of a comparison's side: at most 1999 characters and a NUL.
+inline constexpr std::size_t kTextSideSize = 2000;
 
 struct Interpreter {
   explicit Interpreter(Platform& p) : platform(p) {}
@@ -48,7 +60,7 @@ struct Interpreter {
   LabelTable labels;
   Registers regs;
   RecordTable records;
-  std::vector<std::size_t> return_stack;
+  std::vector<ReturnPoint> return_stack;
   KeystrokeScript keystrokes;
 
   std::size_t line_pos = 0;    // start of the next line to fetch
@@ -69,13 +81,19 @@ struct Interpreter {
   // The file the transcript goes to, which no record file may be.
   std::optional<FileId> transcript_file;
 
-  DecodedScript decoded;  // the lines decoded so far
-  // The decoded line whose text line() shows (set by the runners that may
-  // print it, and before the line hook is called); nullptr while a handler
-  // runs from `instr`.
-  const DecodedLine* current = nullptr;
-  // What a decoded line hands the loop when it returns no next line.
+  CompiledScript compiled;  // the lines compiled so far
+  // The start of the line whose text line() shows (set by the instructions
+  // that may print it, and before a line's general form runs); kNoPosition
+  // while the command buffer holds the line being run.
+  std::size_t current = kNoPosition;
+  // What a compiled line hands the loop when the run must end.
   Outcome stop;
+  // The texts instructions build: a define's value on its way to its
+  // register, the sides of a comparison, and how much the last build wrote.
+  StrRegister text_work{};
+  std::array<char, kTextSideSize> text_left{};
+  std::array<char, kTextSideSize> text_right{};
+  std::size_t text_used = 0;
 
   // The current line, NUL-terminated, as the command buffer holds it. A
   // decoded line is copied there only when something asks for its text.
@@ -93,9 +111,9 @@ struct Interpreter {
   // Byte of the script image at `pos`; NUL at or past its end.
   char script_byte(std::size_t pos) const { return pos < script.size() ? script[pos] : '\0'; }
 
-  // Copies the current decoded line into the command buffer.
+  // Copies the current line into the command buffer.
   void show_current_line();
-  const DecodedLine* instr_holds = nullptr;  // the decoded line whose text `instr` holds
+  std::size_t instr_holds = kNoPosition;  // the line whose text `instr` holds
 };
 
 }  // namespace zqt

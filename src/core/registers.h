@@ -10,12 +10,15 @@ namespace zqt {
 inline constexpr std::size_t kStrRegSize = 256;
 inline constexpr std::size_t kStrRegMaxLen = kStrRegSize - 1;
 inline constexpr int kRegisterCount = 10;
+inline constexpr int kNumWorkSlots = 4;
 
 using StrRegister = std::array<char, kStrRegSize>;
 
 struct Registers {
-  std::array<StrRegister, kRegisterCount> str{};   // all empty at start
-  std::array<std::int32_t, kRegisterCount> num{};  // all 0 at start
+  std::array<StrRegister, kRegisterCount> str{};  // all empty at start
+  // All 0 at start. Past the ten registers lie the slots where the engine
+  // keeps a calculation's partial values; no command reads them.
+  std::array<std::int32_t, kRegisterCount + kNumWorkSlots> num{};
 };
 
 // Appends one character to a string register, dropping it when the register

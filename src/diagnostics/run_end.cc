@@ -77,7 +77,7 @@ void add_line_notes(Interpreter& st, std::string& notes) {
 }  // namespace
 
 std::size_t running_line_start(const Interpreter& st) {
-  return st.current != nullptr ? st.current->start : st.line_start;
+  return st.current != kNoPosition ? st.current : st.line_start;
 }
 
 std::string_view script_name(const Interpreter& st) {

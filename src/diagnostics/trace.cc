@@ -59,7 +59,7 @@ void Trace::register_stored(Interpreter& st, const StoredRegister& stored) {
 }
 
 void Trace::jumped(Interpreter& st, std::size_t target) {
-  char command = st.current != nullptr ? st.current->command : st.line()[0];
+  char command = st.current != kNoPosition ? st.script_byte(st.current) : st.line()[0];
   std::string text = where(st, running_line_start(st)) + (command == 'S' ? "   calls " : "   goes to ");
   // The target is the line after the label line the branch names.
   std::size_t label = st.labels.index_before(target);

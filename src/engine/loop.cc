@@ -4,9 +4,8 @@
 
 #include "core/console_out.h"
 #include "engine/decoded_line.h"
-#include "engine/dispatch.h"
 #include "engine/exit_status.h"
-#include "engine/line_runners.h"
+#include "engine/machine.h"
 #include "engine/step_display.h"
 #include "language/run_messages.h"
 #include "platform/stop_request.h"
@@ -30,99 +29,43 @@ void handle_directive(Interpreter& st) {
   }
 }
 
-// Runs decoded lines from the read position until one hands the loop an
-// outcome: the end of the run, or single-stepping switched on (then the read
-// position is where the steps go on).
-// A stop by signal ends the run after the line. A runner whose line ends the
-// run (an error of any kind, a failed record write among them) returns
-// nullptr, its outcome in `st.stop`: the one way errors reach the loop.
-Outcome run_decoded(Interpreter& st) {
-  DecodedLine* line = st.decoded.at(st.line_pos);
-  DecodedLine* ran = line;
-  if (st.tracing) [[unlikely]] {
-    do {
-      st.current = line;
-      st.events->line_runs(st, line->start);
-      ran = line;
-      line = line->run(st, *line);
-    } while (line != nullptr && stop_requested() == 0);
-  } else {
-    // The hot loop: one indirect call and two tests per line, laid out so
-    // that going on takes no jump but the one back to the call.
-    for (;;) {
-      ran = line;
-      line = line->run(st, *line);
-      if (line == nullptr || stop_requested() != 0) [[unlikely]]
-        break;
-    }
-  }
-  st.line_start = ran->start;  // the line that ended the run, for its diagnostic
-  st.current = nullptr;
-  return std::move(st.stop);
-}
-
 }  // namespace
 
 void Interpreter::show_current_line() {
-  if (current == nullptr) return;  // a handler's line is in the buffer already
-  (void)copy_line(script.data(), script.size(), current->start, instr.data(), line_too_long);
+  if (current == kNoPosition) return;  // the line being run is in the buffer already
+  (void)copy_line(script.data(), script.size(), current, instr.data(), line_too_long);
   instr_holds = current;
 }
 
 void fetch_line(Interpreter& st) {
   st.line_start = st.line_pos;
-  st.current = nullptr;
-  st.instr_holds = nullptr;
+  st.current = kNoPosition;
+  st.instr_holds = kNoPosition;
   st.line_pos = copy_line(st.script.data(), st.script.size(), st.line_pos, st.instr.data(), st.line_too_long);
 }
 
 namespace {
 
-// Fetches the line at the read position as the handlers see it and does what
-// comes before its command: a directive, the step display. False, with the
-// outcome, when the line ends there (a skipped line, a line too long).
-bool begin_line(Interpreter& st, Outcome& outcome) {
+// One line while single-stepping: fetched, shown, then run from its general
+// form. A skipped line is passed and a line too long ends the run before
+// the step display.
+Outcome step_line(Interpreter& st) {
   fetch_line(st);
   char first = st.instr[0];
   if (first == ':') handle_directive(st);
-  if (is_skipped(first)) {
-    outcome = Outcome::next();
-    return false;
-  }
-  if (st.line_too_long && !does_nothing(first)) {
-    outcome = Outcome::abort(format(messages::kLineTooLong, st.line()));
-    return false;
-  }
-  if (st.single_step) {
-    outcome = show_step(st);
-    if (!outcome.proceeds()) return false;
-  }
-  return true;
-}
-
-// One line while single-stepping: shown, then run from its decoded form by
-// its kind's runner.
-Outcome step_decoded(Interpreter& st) {
-  Outcome outcome;
-  if (!begin_line(st, outcome)) return outcome;
-  char first = st.instr[0];
+  if (is_skipped(first)) return Outcome::next();
+  if (st.line_too_long && !does_nothing(first))
+    return Outcome::abort(format(messages::kLineTooLong, st.line()));
+  Outcome shown = show_step(st);
+  if (!shown.proceeds()) return shown;
   if (does_nothing(first)) return Outcome::next();
-  DecodedLine* line = st.decoded.at(st.line_start);
-  st.line_pos = line->end();
-  if (kind_runner(line->kind, st.tracing)(st, *line) != nullptr) return Outcome::next();
-  st.current = nullptr;
-  return std::move(st.stop);
+  CompiledScript& script = st.compiled;
+  const DecodedLine& line = script.general_form(script.line_at(st.line_start));
+  AfterLine after = run_general(st, line);
+  st.current = kNoPosition;
+  if (after == AfterLine::kStop) return std::move(st.stop);
+  return Outcome::next();
 }
-
-}  // namespace
-
-Outcome step(Interpreter& st) {
-  Outcome outcome;
-  if (!begin_line(st, outcome)) return outcome;
-  return handler_for(static_cast<unsigned char>(st.instr[0]))(st);
-}
-
-namespace {
 
 // A fatal error clears the screen for its message.
 void print_fatal(Interpreter& st, const Outcome& outcome) {
@@ -198,24 +141,15 @@ bool run_ends(Interpreter& st, const Outcome& outcome, int& code) {
   return true;
 }
 
-int run_by_text(Interpreter& st) {
-  for (int code;;) {
-    Outcome outcome = step(st);
-    if (run_ends(st, outcome, code)) return code;
-  }
-}
-
 int run_loop(Interpreter& st) {
   for (;;) {
     // Single-stepping shows every line and runs it alone; otherwise the
     // decoded lines run one after another.
     Outcome outcome;
     if (st.single_step) {
-      if (st.tracing && !line_does_nothing(st.script.data(), st.script.size(), st.line_pos))
-        st.events->line_runs(st, st.line_pos);
-      outcome = step_decoded(st);
+      outcome = step_line(st);
     } else {
-      outcome = run_decoded(st);
+      outcome = run_compiled(st);
     }
     int code;
     if (run_ends(st, outcome, code)) return code;

@@ -18,7 +18,7 @@ void RunObservers::install(Interpreter& st) {
   st.events = &events_;
   st.observed = logged_.has_value() || json_ || trace_.has_value();
   st.tracing = trace_.has_value();
-  st.decoded.set_traced(st.tracing);
+  st.compiled.set_general_only(st.tracing);
 }
 
 }  // namespace zqt

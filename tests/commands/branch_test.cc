@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 
 namespace zqt {
 namespace {
@@ -83,7 +84,7 @@ TEST(Branch, MessagesNameTheLineOrTheLabel) {
     Rig rig;
     rig.load(".LOOP\r\nE\r\n");
     rig.set_line(c.line);
-    Outcome outcome = c.line[0] == 'Q' ? cmd_return(rig.st) : cmd_branch(rig.st);
+    Outcome outcome = c.line[0] == 'Q' ? run_line(rig.st) : run_line(rig.st);
     EXPECT_EQ(outcome.kind, Outcome::Kind::kAbort) << c.line;
     EXPECT_EQ(outcome.message, c.message) << c.line;
   }
@@ -95,7 +96,7 @@ TEST(Branch, FalseConditionsLeaveTheReadPositionAlone) {
     rig.load(".LOOP\r\nE\r\n");
     rig.st.line_pos = 3;
     rig.set_line(line);
-    Outcome outcome = line[0] == 'Q' ? cmd_return(rig.st) : cmd_branch(rig.st);
+    Outcome outcome = line[0] == 'Q' ? run_line(rig.st) : run_line(rig.st);
     EXPECT_TRUE(outcome.proceeds()) << line;
     EXPECT_EQ(rig.st.line_pos, 3u) << line;
     EXPECT_TRUE(rig.st.return_stack.empty()) << line;
@@ -107,11 +108,11 @@ TEST(Branch, CallAndReturnGoThroughTheStack) {
   rig.load("S.SUB\r\nE\r\n.SUB\r\nQ\r\n");
   rig.st.line_pos = 7;  // the line after "S.SUB"
   rig.set_line("S.SUB\r\n");
-  ASSERT_TRUE(cmd_branch(rig.st).proceeds());
+  ASSERT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(rig.st.line_pos, 16u);
   ASSERT_EQ(rig.st.return_stack.size(), 1u);
   rig.set_line("Q\r\n");
-  ASSERT_TRUE(cmd_return(rig.st).proceeds());
+  ASSERT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(rig.st.line_pos, 7u);
   EXPECT_TRUE(rig.st.return_stack.empty());
 }
@@ -122,16 +123,16 @@ TEST(Branch, TheStackHolds499ReturnPoints) {
   rig.set_line("S.SUB\r\n");
   for (std::size_t i = 0; i < kReturnStackLimit; ++i) {
     rig.st.line_pos = i;
-    ASSERT_TRUE(cmd_branch(rig.st).proceeds()) << i;
+    ASSERT_TRUE(run_line(rig.st).proceeds()) << i;
   }
-  const std::size_t* storage_before = rig.st.return_stack.data();
-  Outcome outcome = cmd_branch(rig.st);
+  const ReturnPoint* storage_before = rig.st.return_stack.data();
+  Outcome outcome = run_line(rig.st);
   EXPECT_EQ(outcome.kind, Outcome::Kind::kAbort);
   EXPECT_EQ(outcome.message, "Out of Stack Space - aborting");
   EXPECT_EQ(rig.st.return_stack.size(), kReturnStackLimit);
   EXPECT_EQ(rig.st.return_stack.data(), storage_before);  // reserved once, never moved
   rig.set_line("Q\r\n");
-  ASSERT_TRUE(cmd_return(rig.st).proceeds());
+  ASSERT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(rig.st.line_pos, kReturnStackLimit - 1);  // the most recent first
 }
 
@@ -144,7 +145,7 @@ TEST(Branch, FindsEveryLabelOfALargeTableAndTheFirstOfDuplicates) {
   for (int i : {0, 5, 32767, 32768, 39999}) {
     std::string line = "G.L" + std::to_string(i) + "\r\n";
     rig.set_line(line);
-    ASSERT_TRUE(cmd_branch(rig.st).proceeds()) << line;
+    ASSERT_TRUE(run_line(rig.st).proceeds()) << line;
     EXPECT_EQ(rig.st.script_byte(rig.st.line_pos - 1), '\n');
     EXPECT_EQ(rig.st.labels[static_cast<std::size_t>(i)].start, rig.st.line_pos) << line;
   }

@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 
 namespace zqt {
 namespace {
@@ -82,7 +83,7 @@ TEST(Define, StoresIntoRegistersOnlyThroughTheirOwnStorage) {
     Rig rig;
     std::snprintf(rig.st.regs.str[1].data(), kStrRegSize, "%s", c.start);
     rig.set_line(c.line);
-    EXPECT_TRUE(cmd_define(rig.st).proceeds()) << c.line;
+    EXPECT_TRUE(run_line(rig.st).proceeds()) << c.line;
     EXPECT_STREQ(rig.st.regs.str[1].data(), c.after) << c.line;
   }
 }
@@ -92,7 +93,7 @@ TEST(Define, CutsALongValueToTheRegister) {
   std::snprintf(rig.st.regs.str[2].data(), kStrRegSize, "%s", std::string(200, 'B').c_str());
   std::snprintf(rig.st.regs.str[3].data(), kStrRegSize, "%s", std::string(200, 'C').c_str());
   rig.set_line("D$1 = $2 + $3\r\n");
-  ASSERT_TRUE(cmd_define(rig.st).proceeds());
+  ASSERT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(std::string(rig.st.regs.str[1].data()), std::string(200, 'B') + std::string(55, 'C'));
   EXPECT_EQ(rig.st.regs.str[2][0], 'B');  // the register after it is untouched
 }
@@ -113,7 +114,7 @@ TEST(Convert, StoresTextOnlyIntoARegisterAndAlwaysClearsTheStatus) {
     rig.st.regs.num[4] = -123;
     rig.st.regs.num[0] = 7;
     rig.set_line(c.line);
-    EXPECT_TRUE(cmd_convert(rig.st).proceeds()) << c.line;
+    EXPECT_TRUE(run_line(rig.st).proceeds()) << c.line;
     EXPECT_STREQ(rig.st.regs.str[1].data(), c.after) << c.line;
     EXPECT_EQ(rig.st.regs.num[0], c.status) << c.line;
   }
@@ -123,7 +124,7 @@ TEST(Convert, TextToNumberIntoTheStatusRegisterKeepsTheNumber) {
   Rig rig;
   std::snprintf(rig.st.regs.str[0].data(), kStrRegSize, "12A45");
   rig.set_line("C#0 = $0\r\n");
-  ASSERT_TRUE(cmd_convert(rig.st).proceeds());
+  ASSERT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(rig.st.regs.num[0], 12);
 }
 
@@ -133,16 +134,16 @@ TEST(DefineConvert, MessagesNameTheLine) {
     const char* line;
     const char* message;
   } cases[] = {
-      {cmd_define, "D#1 #2\r\n", "Syntax error Define - D#1 #2\r\n - Aborting"},
-      {cmd_convert, "C#1 = ", "Syntax error Define - C#1 =  - Aborting"},
-      {cmd_define, "D#1 =\r\n", "Invalid Define Move/Copy - D#1 =\r\n - Aborting"},
-      {cmd_define, "D $1 = $2\r\n", "Invalid Define Move/Copy - D $1 = $2\r\n - Aborting"},
-      {cmd_define, "D#1 = 5X\r\n", "\r\n\r\nInvalid Define - D#1 = 5X\r\n - Aborting\r\n"},
-      {cmd_define, "D$1 = $x\r\n", "\r\n\r\nInvalid Define - D$1 = $x\r\n - Aborting\r\n"},
-      {cmd_convert, "C#1 = #2\r\n", "Invalid Convert - C#1 = #2\r\n - Aborting"},
-      {cmd_convert, "Cx = y\r\n", "Invalid Convert - Cx = y\r\n - Aborting"},
-      {cmd_convert, "C#1 =\r\n", "\r\n\r\nInvalid convert variable  - C#1 =\r\n - Aborting\r\n"},
-      {cmd_convert, "C$1 = 5X\r\n", "\r\n\r\nInvalid convert variable  - C$1 = 5X\r\n - Aborting\r\n"},
+      {run_line, "D#1 #2\r\n", "Syntax error Define - D#1 #2\r\n - Aborting"},
+      {run_line, "C#1 = ", "Syntax error Define - C#1 =  - Aborting"},
+      {run_line, "D#1 =\r\n", "Invalid Define Move/Copy - D#1 =\r\n - Aborting"},
+      {run_line, "D $1 = $2\r\n", "Invalid Define Move/Copy - D $1 = $2\r\n - Aborting"},
+      {run_line, "D#1 = 5X\r\n", "\r\n\r\nInvalid Define - D#1 = 5X\r\n - Aborting\r\n"},
+      {run_line, "D$1 = $x\r\n", "\r\n\r\nInvalid Define - D$1 = $x\r\n - Aborting\r\n"},
+      {run_line, "C#1 = #2\r\n", "Invalid Convert - C#1 = #2\r\n - Aborting"},
+      {run_line, "Cx = y\r\n", "Invalid Convert - Cx = y\r\n - Aborting"},
+      {run_line, "C#1 =\r\n", "\r\n\r\nInvalid convert variable  - C#1 =\r\n - Aborting\r\n"},
+      {run_line, "C$1 = 5X\r\n", "\r\n\r\nInvalid convert variable  - C$1 = 5X\r\n - Aborting\r\n"},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -156,7 +157,7 @@ TEST(DefineConvert, MessagesNameTheLine) {
 TEST(Define, AnEvaluatorThatEndsTheRunLeavesNoMessageOfItsOwn) {
   Rig rig;
   rig.set_line("D#1 = #2 + $1\r\n");
-  Outcome outcome = cmd_define(rig.st);
+  Outcome outcome = run_line(rig.st);
   EXPECT_EQ(outcome.kind, Outcome::Kind::kFatal);
   EXPECT_EQ(outcome.message, "Cannot add alpha to numeric");
   EXPECT_EQ(rig.console.text, "");

@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 
 namespace zqt {
 namespace {
@@ -52,7 +53,7 @@ TEST_P(Accept, FillsRegisterZeroAndEchoes) {
   assign_text(rig.st.regs.str[0], c.before.c_str());
   rig.set_line(std::string(1, c.command) + "ignored\r\n");
   rig.keyboard.type(c.keys);
-  Outcome outcome = c.command == 'A' ? cmd_accept(rig.st) : cmd_numeric_accept(rig.st);
+  Outcome outcome = c.command == 'A' ? run_line(rig.st) : run_line(rig.st);
   EXPECT_TRUE(outcome.proceeds());
   EXPECT_EQ(std::string(rig.st.regs.str[0].data()), c.after);
   EXPECT_EQ(rig.console.text, c.screen);
@@ -67,12 +68,12 @@ TEST(Accept, FullRegisterDropsKeysWithoutEcho) {
   assign_text(rig.st.regs.str[0], std::string(254, 'a').c_str());
   rig.set_line("A\r\n");
   rig.keyboard.type("xyz\r");
-  EXPECT_TRUE(cmd_accept(rig.st).proceeds());
+  EXPECT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(std::string(rig.st.regs.str[0].data()), std::string(254, 'a') + "x");
   EXPECT_EQ(rig.console.text, "x");
   // Backspace still works on a full register, and a function key adds what fits.
   rig.keyboard.type("\b" + std::string("\0;", 2));
-  EXPECT_TRUE(cmd_accept(rig.st).proceeds());
+  EXPECT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(std::string(rig.st.regs.str[0].data()), std::string(254, 'a') + "F");
 }
 
@@ -81,7 +82,7 @@ TEST(Accept, EndOfKeyboardInputEndsTheRun) {
     Rig rig;
     rig.set_line("A\r\n");
     rig.keyboard.type(keys);
-    EXPECT_EQ(cmd_accept(rig.st).kind, Outcome::Kind::kInputEnded);
+    EXPECT_EQ(run_line(rig.st).kind, Outcome::Kind::kInputEnded);
     EXPECT_STREQ(rig.st.regs.str[0].data(), "ab");
   }
 }
@@ -118,13 +119,13 @@ TEST(InputAppend, AppendsToRegisterZeroWithinItsSize) {
   Rig rig;
   assign_text(rig.st.regs.str[0], "xy");
   rig.set_line("I\"AB\"CD\r\n");
-  EXPECT_TRUE(cmd_input_append(rig.st).proceeds());
+  EXPECT_TRUE(run_line(rig.st).proceeds());
   EXPECT_STREQ(rig.st.regs.str[0].data(), "xyAB");
   EXPECT_EQ(rig.console.text, "");
 
   assign_text(rig.st.regs.str[0], std::string(250, 'a').c_str());
   rig.set_line("I\"" + std::string(100, 'b') + "\"\r\n");
-  EXPECT_TRUE(cmd_input_append(rig.st).proceeds());
+  EXPECT_TRUE(run_line(rig.st).proceeds());
   EXPECT_EQ(std::string(rig.st.regs.str[0].data()), std::string(250, 'a') + "bbbbb");
 }
 

@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 #include "language/fix_control.h"
 
 namespace zqt {
@@ -31,7 +32,7 @@ TEST(PrintCommand, ConvertsABareRegisterInPlace) {
   Rig rig;
   assign_text(rig.st.regs.str[1], "\\E[2J");
   rig.set_line("P$1\r\n");
-  ASSERT_TRUE(cmd_print(rig.st).proceeds());
+  ASSERT_TRUE(run_line(rig.st).proceeds());
   EXPECT_STREQ(rig.st.regs.str[1].data(), "\x1b[2J");
   EXPECT_EQ(rig.console.text, "\x1b[2J");
   EXPECT_EQ(rig.console.flushes, 1);
@@ -64,7 +65,7 @@ TEST(WaitCommand, SleepsItsSecondsOrOneSecond) {
   for (const Case& c : cases) {
     Rig rig;
     rig.set_line(c.line);
-    ASSERT_TRUE(cmd_wait(rig.st).proceeds());
+    ASSERT_TRUE(run_line(rig.st).proceeds());
     ASSERT_EQ(rig.clock.sleeps.size(), 1u) << c.line;
     EXPECT_EQ(rig.clock.sleeps[0], c.ms) << c.line;
   }
@@ -85,7 +86,7 @@ TEST(BeepCommand, PlaysItsRunOfZerosAndOnes) {
   for (const Case& c : cases) {
     Rig rig;
     rig.set_line(c.line);
-    ASSERT_TRUE(cmd_beep(rig.st).proceeds());
+    ASSERT_TRUE(run_line(rig.st).proceeds());
     EXPECT_EQ(rig.speaker.tones, c.tones) << c.line;
     EXPECT_EQ(rig.clock.now_ms, 100u * c.tones.size());
     EXPECT_EQ(rig.console.text, "");

@@ -5,7 +5,7 @@
 
 #include "commands/commands.h"
 #include "core/registers.h"
-#include "engine/dispatch.h"
+#include "fakes/run_line.h"
 #include "fakes/fake_platform.h"
 #include "values/operand_from_text.h"
 
@@ -20,7 +20,7 @@ const char* const kFileA = "{ZQT-A}.ZQB";
 struct RecordRig : testing::Rig {
   Outcome line(const std::string& text) {
     set_line(text);
-    return handler_for(static_cast<unsigned char>(text[0]))(st);
+    return run_line(st);
   }
   // Opens file A (short form) and checks it worked.
   void open_a(const std::string& sizes) { EXPECT_TRUE(line("OA(" + sizes + ")\r\n").proceeds()); }

@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "commands/serial_commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 
 namespace zqt {
 namespace {
@@ -24,7 +25,7 @@ class Receive : public ::testing::Test {
   }
   Outcome receive(const std::string& line) {
     rig->set_line(line + "\r\n");
-    return cmd_receive(rig->st);
+    return run_line(rig->st);
   }
   std::string reg0() const { return rig->st.regs.str[0].data(); }
   void set_reg0(const std::string& text) { assign_text(rig->st.regs.str[0], text.c_str()); }
@@ -285,7 +286,7 @@ TEST_F(Receive, FailingDeviceCountsAsSilent) {
   Interpreter st(platform);
   assign_text(st.regs.str[0], "X");
   std::snprintf(st.instr.data(), st.instr.size(), "V2\r\n");
-  EXPECT_TRUE(cmd_receive(st).proceeds());
+  EXPECT_TRUE(run_line(st).proceeds());
   EXPECT_EQ(rig->clock.sleeps.size(), 300u);
   EXPECT_EQ(failing.reads, 300) << "one failed read per cycle, no busy loop";
   EXPECT_STREQ(st.regs.str[0].data(), "");

@@ -6,6 +6,7 @@
 #include "commands/commands.h"
 #include "commands/serial_commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 
 namespace zqt {
 namespace {
@@ -17,7 +18,7 @@ class Transmit : public ::testing::Test {
   void SetUp() override { assign_text(rig.st.regs.str[1], "ABC"); }
   Outcome transmit(const std::string& line) {
     rig.set_line(line);
-    return cmd_transmit(rig.st);
+    return run_line(rig.st);
   }
   void expect_abort(const Outcome& outcome, const std::string& message) {
     EXPECT_EQ(outcome.kind, Outcome::Kind::kAbort);

@@ -3,12 +3,13 @@
 // (the sanitizer build checks every access).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
-#include "engine/dispatch.h"
 #include "engine/loop.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 
 namespace zqt {
 namespace {
@@ -108,7 +109,7 @@ std::string plausible_line(std::mt19937& rng) {
 
 // Runs a script on a fresh rig with canned keys and a device that answers.
 struct RandomRun {
-  explicit RandomRun(const std::string& text, bool decoded) {
+  explicit RandomRun(const std::string& text, bool general) {
     rig.files.max_size = 1 << 20;
     rig.keyboard.waiting_when_empty = true;
     // Keys for the keyboard commands, and Enter for every line a
@@ -116,18 +117,19 @@ struct RandomRun {
     rig.keyboard.type("AB\x08\r\r\r" + std::string(120, '\r'));
     rig.serial.incoming.assign({'O', 'K', '\r'});
     rig.load(text);
-    exit_code = decoded ? rig.run() : run_by_text(rig.st);
+    rig.st.compiled.set_general_only(general);
+    exit_code = rig.run();
   }
   testing::Rig rig;
   int exit_code = 0;
 };
 
-// The decoded lines do what the handlers do on the line's text, run one
-// after another or single-stepped: the same bytes on the screen, in the files
-// and on the port, in the same order.
+// Every line's instructions do what its general form does, run one after
+// another or single-stepped: the same bytes on the screen, in the files and
+// on the port, in the same order.
 // Labels after the random lines make branches and calls go somewhere (and
 // only forward, so every run ends).
-TEST(RandomScripts, DecodedRunMatchesTheRunByText) {
+TEST(RandomScripts, InstructionsMatchTheGeneralForms) {
   std::mt19937 rng(20261217);
   for (int script = 0; script < 3000; ++script) {
     std::string text = "OA(5,8)\r\nOB\"B.DAT\"(3,4)\r\nI\"12AB\"\r\nD#1 = 2\r\n";
@@ -136,20 +138,23 @@ TEST(RandomScripts, DecodedRunMatchesTheRunByText) {
     for (int line = 0; line < 30; ++line) text += plausible_line(rng);
     text += ".L\r\nP$1\r\nQ\r\n.\r\nP#1\r\nQ\r\nE\r\n";
 
-    RandomRun decoded(text, true);
-    RandomRun by_text(text, false);
-    EXPECT_EQ(decoded.exit_code, by_text.exit_code) << text;
-    ASSERT_EQ(decoded.rig.console.text, by_text.rig.console.text) << text;
-    EXPECT_EQ(decoded.rig.console.notices, by_text.rig.console.notices) << text;
-    EXPECT_EQ(decoded.rig.files.contents, by_text.rig.files.contents) << text;
-    EXPECT_EQ(decoded.rig.serial.sent, by_text.rig.serial.sent) << text;
-    EXPECT_EQ(decoded.rig.clock.sleeps, by_text.rig.clock.sleeps) << text;
-    EXPECT_EQ(decoded.rig.st.regs.num, by_text.rig.st.regs.num) << text;
-    EXPECT_EQ(decoded.rig.st.regs.str, by_text.rig.st.regs.str) << text;
+    RandomRun specialised(text, false);
+    RandomRun general(text, true);
+    EXPECT_EQ(specialised.exit_code, general.exit_code) << text;
+    ASSERT_EQ(specialised.rig.console.text, general.rig.console.text) << text;
+    EXPECT_EQ(specialised.rig.console.notices, general.rig.console.notices) << text;
+    EXPECT_EQ(specialised.rig.files.contents, general.rig.files.contents) << text;
+    EXPECT_EQ(specialised.rig.serial.sent, general.rig.serial.sent) << text;
+    EXPECT_EQ(specialised.rig.clock.sleeps, general.rig.clock.sleeps) << text;
+    EXPECT_TRUE(std::equal(specialised.rig.st.regs.num.begin(),
+                           specialised.rig.st.regs.num.begin() + kRegisterCount,
+                           general.rig.st.regs.num.begin()))
+        << text;
+    EXPECT_EQ(specialised.rig.st.regs.str, general.rig.st.regs.str) << text;
   }
 }
 
-// Every handler on random lines, one after another on the same state, so
+// Every command on random lines, one after another on the same state, so
 // registers, records and the return stack build up between them.
 TEST(RandomLines, HandlersStayWithinTheirBuffersWhateverTheLineHolds) {
   std::mt19937 rng(1216);
@@ -164,7 +169,7 @@ TEST(RandomLines, HandlersStayWithinTheirBuffersWhateverTheLineHolds) {
     }
     std::string line = random_line(rng);
     rig.set_line(line);
-    (void)handler_for(static_cast<unsigned char>(line[0]))(rig.st);
+    (void)run_line(rig.st);
     for (const StrRegister& reg : rig.st.regs.str) ASSERT_LE(text_length(reg), kStrRegMaxLen) << line;
     ASSERT_LE(rig.st.return_stack.size(), kReturnStackLimit) << line;
   }

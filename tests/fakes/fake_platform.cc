@@ -196,9 +196,9 @@ void Rig::watch_lines(std::function<void(std::size_t)> on_line) {
   watcher_.on_line = std::move(on_line);
   watcher_.rest = st.events;
   st.events = &watcher_;
-  // Every line is told: lines decoded from here on get the traced runners.
+  // Every line is told: lines compiled from here on run their general forms.
   st.tracing = true;
-  st.decoded.set_traced(true);
+  st.compiled.set_general_only(true);
 }
 
 void Rig::trace() {

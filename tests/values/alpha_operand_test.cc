@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 #include "values/count_value.h"
 #include "values/operand_code.h"
 #include "values/operand_from_text.h"
@@ -30,7 +31,7 @@ class AlphaEval : public ::testing::Test {
   }
   void open(const std::string& line) {
     rig.set_line(line);
-    ASSERT_TRUE(cmd_open(rig.st).proceeds());
+    ASSERT_TRUE(run_line(rig.st).proceeds());
   }
   Rig rig;
   ResultBlock block;

@@ -7,7 +7,7 @@
 
 #include "engine/decoded_line.h"
 #include "engine/loop.h"
-#include "engine/same_as_by_text.h"
+#include "engine/same_as_general.h"
 #include "fakes/fake_platform.h"
 
 namespace zqt {
@@ -110,8 +110,8 @@ TEST(DecodedScript, DecodesOnlyTheLinesThatRunAndEachOnce) {
   rig.load(script);
   EXPECT_EQ(rig.run(), 0);
   EXPECT_EQ(rig.st.regs.num[1], 1000);
-  EXPECT_EQ(rig.st.decoded.decoded_lines(), 4u);  // the comment, blank and label lines are passed
-  EXPECT_LT(rig.st.decoded.memory_bytes(), 64u * 1024);
+  EXPECT_EQ(rig.st.compiled.compiled_lines(), 4u);  // the comment, blank and label lines are passed
+  EXPECT_LT(rig.st.compiled.memory_bytes(), 64u * 1024);
   EXPECT_EQ(rig.console.text, "");
 }
 
@@ -138,9 +138,86 @@ TEST(DecodedScript, FusedDefineAndBranchMatchTheRunByText) {
     for (const char* branch : branches) {
       std::string text = std::string("D#2 = 4\r\nD#0 = 6\r\n.L\r\nD#3 = #3 + 1\r\nG#3 > 40.X\r\n") + define +
                          "\r\nZ between\r\n" + branch + "\r\n.X\r\nP#0\r\nP#1\r\nP#2\r\nP#3\r\nE\r\n";
-      testing::expect_same_as_by_text(text);
+      testing::expect_same_as_general(text);
     }
   }
+}
+
+}  // namespace
+}  // namespace zqt
+
+namespace zqt {
+namespace {
+
+// Whether the first line of `script` runs from instructions of its own
+// rather than from its general form: a case of the oracle tests that ran
+// the general form both ways would prove nothing.
+bool has_instructions(const std::string& line) {
+  std::string image = line + "\r\n.X\r\nE\r\n";
+  LabelTable labels;
+  labels.build(image.data(), image.size());
+  CompiledScript script;
+  script.reset(image.data(), image.size(), &labels);
+  std::uint32_t entry = script.entry(script.line_at(0));
+  return script.code()[entry].op != Op::kGeneral;
+}
+
+TEST(Compiler, GivesInstructionsToEveryOperandItCanReadWithoutAMessage) {
+  struct Case {
+    const char* line;
+    bool instructions;
+  };
+  const Case cases[] = {
+      {"D#1 = #1 + 1", true},
+      {"D#1 = #1 + 1 + 0", true},
+      {"D#1 = 5 - #2 / #3", true},
+      {"D#1 = 4 / 0", false},
+      {"D#1 = [$1]", false},
+      {"D#1 = $1", false},
+      {"G#1 < 10.X", true},
+      {"G5 > #1.X", true},
+      {"G#1 < #2 - 3.X", true},
+      {"G#1 >< 2.X", false},
+      {"G#1 < 2.NONE", false},
+      {"S#1 = 2.X", true},
+      {"Q#1 = 2", true},
+      {"Q", true},
+      {"G.X", true},
+      {"D$1 = \"ABC\" + #1", true},
+      {"D$2 = $1 L8", true},
+      {"D$2 = $1 M#1,2", true},
+      {"D$1 = \"X\" + $1 + #2", true},
+      {"G$1 <> \"AB\".X", true},
+      {"G$1 = $2.X", true},
+      {"G$1L#2 > \"A\".X", true},
+      {"G$1 = \"AB\" + \"\".X", true},
+      {"S$1 = \"A\".X", true},
+      {"D$1 = $1 + A", false},
+      {"D$1 L2 = $2", false},
+      {"D$1 = $1 Lx", false},
+      {"D$1 = $1 M2", false},
+      {"G$1 = A.X", false},
+      {"G$1 >< \"A\".X", false},
+      {"RA", true},
+      {"R", false},
+      {"R$0", false},
+      {"D$1 = A(#1)", true},
+      {"D$1 = A(3)", true},
+      {"D$1 = A", true},
+      {"D$1 = A(#)", false},
+      {"D$1 = A(#1", false},
+      {"DA = $1", true},
+      {"DA(2) = \"AB\"", true},
+      {"D#1 = A(1)", false},
+      {"C$1 = A(1)", false},
+      {"P\"HELLO\"", true},
+      {"P$1", true},
+      {"P$1 + $2", false},
+      {"P#1", false},
+      {"W1", false},
+      {"E", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_instructions(c.line), c.instructions) << c.line;
 }
 
 }  // namespace

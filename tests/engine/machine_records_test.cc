@@ -1,20 +1,19 @@
-// The record write and field read runners: for every line shape they serve
+// The record write and field instructions: for every line they serve
 // and every state of the files and registers they meet, a run gives what the
-// handlers give on the lines' text: messages, notices, registers, record
+// general forms give: messages, notices, registers, record
 // file bytes, the number of reads and writes, and the files' positions.
-#include "engine/record_runners.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "engine/same_as_by_text.h"
+#include "engine/same_as_general.h"
 
 namespace zqt {
 namespace {
 
-using testing::expect_same_as_by_text;
+using testing::expect_same_as_general;
 using testing::Rig;
 
 const std::string kLongText = std::string(150, 'X');
@@ -91,7 +90,7 @@ std::string script_for(const std::string& setup, const std::string& line) {
 
 TEST(RecordRunners, MatchTheRunByText) {
   for (const std::string& setup : kSetups) {
-    for (const std::string& line : kLines) expect_same_as_by_text(script_for(setup, line));
+    for (const std::string& line : kLines) expect_same_as_general(script_for(setup, line));
   }
 }
 
@@ -117,33 +116,8 @@ TEST(RecordRunners, MatchTheRunByTextWhenTheFileFails) {
   for (auto prepare : {existing_files, failing_writes, failing_reads, full_disk}) {
     for (const char* line :
          {"RA", "D$1 = A(#1)", "D$1 = A(2)", "D$1 = A", "D$1 = A(7)", "DA(#1) = $0", "DA(6) = \"X\""}) {
-      expect_same_as_by_text(script_for(setup, line), prepare);
+      expect_same_as_general(script_for(setup, line), prepare);
     }
-  }
-}
-
-// Which lines the runners take: a case above that compares a shape with
-// itself through the general runner would prove nothing.
-TEST(RecordRunners, TakeOnlyRecordWritesAndPlainFieldDefines) {
-  struct Case {
-    const char* line;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"RA", true},          {"RZ", true},          {"R", false},          {"R A", false},
-      {"R$0", false},        {"R1", false},         {"D$1 = A(#1)", true}, {"D$1 = A(3)", true},
-      {"D$1 = A", true},     {"D$1 = A()", true},   {"D$1 = A(#)", false}, {"D$1 = A(X)", false},
-      {"D$1 = A(#1", false}, {"D$1 = A L2", false}, {"DA = $1", true},     {"D$1 L2 = A", false},
-      {"D#1 = A(1)", false}, {"C$1 = A(1)", false}, {"D$1 = $2", false},   {"D$1 = A + $2", false},
-  };
-  for (const Case& c : cases) {
-    std::string image = std::string(c.line) + "\r\nE\r\n";
-    LabelTable labels;
-    labels.build(image.data(), image.size());
-    CodeSpace space;
-    LineDraft line;
-    decode_line(image.data(), image.size(), 0, labels, line, space);
-    EXPECT_EQ(choose_record_runner(line), c.taken) << c.line;
   }
 }
 

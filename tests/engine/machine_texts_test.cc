@@ -1,18 +1,16 @@
-// The text runners take their operands in place: for every shape they serve
+// The text instructions take their operands in place: for every operand they serve
 // and every kind of value the registers can hold, a run gives what the
-// handlers give on the lines' text, messages included.
-#include "engine/text_runners.h"
-
+// general forms give, messages included.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/same_as_by_text.h"
+#include "engine/same_as_general.h"
 
 namespace zqt {
 namespace {
 
-using testing::expect_same_as_by_text;
+using testing::expect_same_as_general;
 
 // Register contents before the line runs: empty texts, the longest text,
 // pattern characters, numbers at their limits and copy counts of -1.
@@ -121,40 +119,13 @@ std::string script_for(const std::string& setup, const std::string& line) {
 
 TEST(TextRunners, DefinesMatchTheRunByText) {
   for (const std::string& setup : kSetups) {
-    for (const std::string& line : kDefines) expect_same_as_by_text(script_for(setup, line));
+    for (const std::string& line : kDefines) expect_same_as_general(script_for(setup, line));
   }
 }
 
 TEST(TextRunners, BranchesMatchTheRunByText) {
   for (const std::string& setup : kSetups) {
-    for (const char* line : kBranches) expect_same_as_by_text(script_for(setup, line));
-  }
-}
-
-// Which lines the text runners take: a test above that compares a shape
-// with itself through the general runner would prove nothing.
-TEST(TextRunners, TakeOnlyLinesWhoseOperandsReadRegistersAndQuotedTexts) {
-  struct Case {
-    const char* line;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"D$1 = \"ABC\" + #1", true},    {"D$2 = $1 L8", true},         {"D$2 = $1 M#1,2", true},
-      {"D$1 = \"X\" + $1 + #2", true}, {"G$1 <> \"AB\".X", true},     {"G$1 = $2.X", true},
-      {"G$1L#2 > \"A\".X", true},      {"D$1 = A(1)", false},         {"D$1 = $1 + A", false},
-      {"DA(1) = $1", false},           {"D$1 L2 = $2", false},        {"D$1 = $1 Lx", false},
-      {"D$1 = \"A\" + #1 / 2", false}, {"G$1 = \"A?\".X", true},      {"S$1 = \"A\".X", false},
-      {"G$1 = \"A\".NONE", false},     {"G$1 = \"A\" + $2.X", false}, {"G$1 >< \"A\".X", false},
-      {"D$1 = $1 M2", false},          {"G$1 = A.X", false},
-  };
-  for (const Case& c : cases) {
-    std::string image = std::string(c.line) + "\r\n.X\r\nE\r\n";
-    LabelTable labels;
-    labels.build(image.data(), image.size());
-    CodeSpace space;
-    LineDraft line;
-    decode_line(image.data(), image.size(), 0, labels, line, space);
-    EXPECT_EQ(choose_text_runner(line), c.taken) << c.line;
+    for (const char* line : kBranches) expect_same_as_general(script_for(setup, line));
   }
 }
 
