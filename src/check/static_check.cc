@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "check/input_checks.h"
+#include "commands/command_table.h"
 #include "commands/condition.h"
+#include "commands/line_decoder.h"
 #include "commands/position_parse.h"
 #include "commands/serial_commands.h"
 #include "core/script_files.h"
@@ -12,8 +14,6 @@
 #include "diagnostics/run_end.h"
 #include "diagnostics/run_log.h"
 #include "diagnostics/transcript.h"
-#include "commands/line_decoder.h"
-#include "commands/command_table.h"
 #include "engine/exit_status.h"
 #include "language/operand.h"
 #include "language/run_messages.h"

@@ -5,8 +5,8 @@
 
 #include "commands/commands.h"
 #include "core/registers.h"
-#include "fakes/run_line.h"
 #include "fakes/fake_platform.h"
+#include "fakes/run_line.h"
 #include "values/operand_from_text.h"
 
 namespace zqt {
