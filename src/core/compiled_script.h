@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/instruction.h"
+#include "core/pod_array.h"
 
 namespace zqt {
 
@@ -62,6 +63,7 @@ class CompiledScript {
   std::uint32_t append(const Instr& instr, std::uint32_t line);
   std::uint32_t code_size() const { return static_cast<std::uint32_t>(code_.size()); }
   Instr& last() { return code_.back(); }
+  Instr& code_at(std::uint32_t pc) { return code_[pc]; }
   // Forgets the instructions from `size` on.
   void truncate(std::uint32_t size) {
     code_.resize(size);
@@ -86,13 +88,13 @@ class CompiledScript {
   std::size_t size_ = 0;
   const LabelTable* labels_ = nullptr;
   bool general_only_ = false;
-  std::vector<std::size_t> starts_;     // by line index
-  std::vector<std::uint32_t> entries_;  // by line index: first instruction, 0 before compiled
-  std::vector<std::uint32_t> slots_;    // start -> line index + 1, open addressing, a power of two long
-  std::vector<Instr> code_;             // instruction 0 is never an entry
-  std::vector<std::uint32_t> code_lines_;
-  std::vector<char> texts_;
-  std::vector<const DecodedLine*> general_;
+  PodArray<std::size_t> starts_;     // by line index
+  PodArray<std::uint32_t> entries_;  // by line index: first instruction, 0 before compiled
+  PodArray<std::uint32_t> slots_;    // start -> line index + 1, open addressing, a power of two long
+  PodArray<Instr> code_;             // instruction 0 resolves jumps to lines not yet compiled
+  PodArray<std::uint32_t> code_lines_;
+  PodArray<char> texts_;
+  PodArray<const DecodedLine*> general_;
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::size_t chunk_used_ = 0;
   std::size_t chunk_size_ = 0;

@@ -17,10 +17,20 @@ enum class Op : std::uint8_t {
   kAddR,  // slot a = slot b + slot c
   kSubR,  // slot a = slot b - slot c
   kDivR,  // slot a = slot b / slot c; a divisor of 0 runs the line the general way
-  // Compare and branch: to line z when the comparison's truth bits (c & 7)
-  // hold for slot a against x, or against slot b.
-  kJumpNumK,
-  kJumpNumR,
+  // Compare and branch: to line z (first instruction y when known) when
+  // slot a is less than, at most, or equal to x (K) or slot b (R), or when it
+  // is not, with c set.
+  kJumpLtK,
+  kJumpLeK,
+  kJumpEqK,
+  kJumpLtR,
+  kJumpLeR,
+  kJumpEqR,
+  // A counting loop's step: slot a = slot b + x, then the compare-and-branch
+  // after it on slot a against literal y (kind c & 3: less, at most, equal;
+  // negated with c & 4) jumps by distance z, or the run goes on after that
+  // compare. The compiler fuses an add with the test that follows it.
+  kLoopK,
   // Texts. Text slots 0..9 are the string registers, kTextWork a define's
   // value on its way to its register, kTextLeft and kTextRight the two sides
   // of a comparison.
@@ -41,6 +51,9 @@ enum class Op : std::uint8_t {
   kReturn,  // to the line the last call remembered
   // Every other line: its command runs from its decoded parts, general z.
   kGeneral,
+  // Instruction 0: a jump to a line not compiled when the jump was lands
+  // here, and the line is compiled.
+  kResolve,
 };
 
 // One instruction: 16 bytes.

@@ -27,7 +27,7 @@ void CompiledScript::reset(const char* image, std::size_t size, const LabelTable
   entries_.clear();
   slots_.clear();
   // Instruction 0 stands for "not compiled yet" in the entry table.
-  code_.assign(1, Instr{Op::kJump, 0, 0, 0, 0, 0, 0});
+  code_.assign(1, Instr{Op::kResolve, 0, 0, 0, 0, 0, 0});
   code_lines_.assign(1, 0);
   texts_.clear();
   general_.clear();
@@ -55,7 +55,8 @@ std::uint32_t CompiledScript::find(std::size_t pos) const {
 }
 
 void CompiledScript::insert(std::uint32_t line) {
-  if ((starts_.size() + 1) * 2 > slots_.size()) {
+  // At most three slots in four are used.
+  if ((starts_.size() + 1) * 4 > slots_.size() * 3) {
     slots_.assign(slots_.empty() ? kFirstSlots : slots_.size() * 2, 0);
     for (std::uint32_t kept = 0; kept < line; ++kept) insert(kept);
   }
@@ -92,7 +93,7 @@ std::uint32_t CompiledScript::append(const Instr& instr, std::uint32_t line) {
 std::uint32_t CompiledScript::add_text(const char* bytes, std::size_t length) {
   auto at = static_cast<std::uint32_t>(texts_.size());
   texts_.push_back(static_cast<char>(static_cast<unsigned char>(length)));
-  texts_.insert(texts_.end(), bytes, bytes + length);
+  for (std::size_t i = 0; i < length; ++i) texts_.push_back(bytes[i]);
   return at;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "commands/condition.h"
 #include "engine/decoded_line.h"
@@ -26,6 +27,16 @@ using Tail = OperandNode::Tail;
 // The same comparison with its sides swapped: less and greater trade places.
 std::uint8_t mirrored(std::uint8_t truth) {
   return static_cast<std::uint8_t>((truth & 0b010) | (truth & 1) << 2 | (truth >> 2 & 1));
+}
+
+// A numeric compare-and-branch for a comparison's truth bits: less, at most
+// or equal, or their negations.
+Op jump_op(std::uint8_t truth, bool registers, bool& negate) {
+  negate = truth == 0b110 || truth == 0b100 || truth == 0b101;
+  std::uint8_t plain = negate ? static_cast<std::uint8_t>(truth ^ 0b111) : truth;
+  if (plain == 0b001) return registers ? Op::kJumpLtR : Op::kJumpLtK;
+  if (plain == 0b011) return registers ? Op::kJumpLeR : Op::kJumpLeK;
+  return registers ? Op::kJumpEqR : Op::kJumpEqK;
 }
 
 // A number operand once compiled: a literal, or the slot that holds it.
@@ -65,9 +76,13 @@ class Compiler {
             std::uint32_t y = 0, std::uint32_t z = 0) {
     (void)script_.append(Instr{op, a, b, c, x, y, z}, line_);
   }
-  // A jump knows its target's first instruction when the target was compiled
-  // first (a loop's jump back); else it finds it when it runs.
-  std::uint32_t known(std::uint32_t line) const { return script_.compiled_entry(line); }
+  // A jump goes by its distance from itself to its target's first
+  // instruction, known when the target was compiled first (a loop's jump
+  // back); else to instruction 0, which finds the target when it runs.
+  std::uint32_t known(std::uint32_t line) const {
+    auto here = static_cast<std::int64_t>(script_.code_size());
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(script_.compiled_entry(line)) - here);
+  }
   void jump_to(std::uint32_t line) { emit(Op::kJump, 0, 0, 0, 0, known(line), line); }
   void to_next() { jump_to(next_); }
 
@@ -343,12 +358,15 @@ class Compiler {
       if (!want) truth ^= 0b111;
       if (left.literal && right.literal) {
         if (truth_holds(truth, left.value, right.value)) jump_to(to);
-      } else if (right.literal) {
-        emit(Op::kJumpNumK, left.slot, 0, truth, right.value, known(to), to);
-      } else if (left.literal) {
-        emit(Op::kJumpNumK, right.slot, 0, mirrored(truth), left.value, known(to), to);
       } else {
-        emit(Op::kJumpNumR, left.slot, right.slot, truth, 0, known(to), to);
+        if (left.literal) {
+          std::swap(left, right);
+          truth = mirrored(truth);
+        }
+        bool negate = false;
+        Op op = jump_op(truth, !right.literal, negate);
+        emit(op, left.slot, right.slot, negate ? 1 : 0, right.value, known(to), to);
+        fuse_with_add();
       }
       return true;
     }
@@ -375,16 +393,39 @@ class Compiler {
     return true;
   }
 
+  // An add of a literal directly followed by a test of its result against a
+  // literal with a jump back (a counting loop's step) runs as one
+  // instruction; the test stays, for the runs that enter at its line.
+  void fuse_with_add() {
+    std::uint32_t at = script_.code_size() - 1;
+    if (at < 2 || script_.line_of(at - 1) == line_) return;  // the add ends the line before
+    const Instr& test = script_.code()[at];
+    Instr& add = script_.code_at(at - 1);
+    bool literal_test = test.op == Op::kJumpLtK || test.op == Op::kJumpLeK || test.op == Op::kJumpEqK;
+    auto distance = static_cast<std::int32_t>(test.y);
+    bool jumps_back = script_.compiled_entry(test.z) != 0 && distance < 0;
+    if (add.op != Op::kAddK || add.a != test.a || !literal_test || !jumps_back) return;
+    auto kind = static_cast<std::uint8_t>(test.op == Op::kJumpLtK ? 0 : test.op == Op::kJumpLeK ? 1 : 2);
+    add = Instr{Op::kLoopK,
+                add.a,
+                add.b,
+                static_cast<std::uint8_t>(kind | test.c << 2),
+                add.x,
+                static_cast<std::uint32_t>(test.x),
+                static_cast<std::uint32_t>(distance + 1)};
+  }
+
   bool branch() {
     const BranchCode& code = draft_.parts.branch;
     if (!code.has_label() || code.target == nullptr) return false;
     std::uint32_t target = script_.line_at(*code.target);
     if (!code.call) {
       if (code.conditional && !condition_jump(code.condition, true, target)) return false;
-      if (!code.conditional)
-        emit(Op::kJump, 0, 0, 0, 0, 0, target);
-      else
+      if (!code.conditional) {
+        jump_to(target);
+      } else {
         to_next();
+      }
       return true;
     }
     if (code.conditional && !condition_jump(code.condition, false, next_)) return false;

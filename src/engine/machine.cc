@@ -1,6 +1,8 @@
 #include "engine/machine.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 
@@ -177,12 +179,16 @@ void put_number(Interpreter& st, const Instr& in) {
   std::size_t room;
   char* to = text_slot(st, in.a, room);
   std::size_t used = st.text_used;
-  char digits[kNumberDigitsMax];
-  std::size_t count =
-      static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-  count = std::min(count, room - used);
-  std::memcpy(to + used, digits, count);
-  used += count;
+  if (room - used >= kNumberDigitsMax) {
+    // Its digits go straight where they belong.
+    used = static_cast<std::size_t>(std::to_chars(to + used, to + used + kNumberDigitsMax, number).ptr - to);
+  } else {
+    char digits[kNumberDigitsMax];
+    auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    count = std::min(count, room - used);
+    std::memcpy(to + used, digits, count);
+    used += count;
+  }
   to[used] = '\0';
   st.text_used = used;
 }
@@ -290,6 +296,51 @@ void print_literal(Interpreter& st, Text text) {
   st.platform.console.present();
 }
 
+// What every instruction assumes of its operands; asserted before each runs
+// in a debug build.
+[[maybe_unused]] bool well_formed(const Instr& in) {
+  constexpr std::size_t kNumSlots = kRegisterCount + kNumWorkSlots;
+  switch (in.op) {
+    case Op::kSetK:
+    case Op::kSetR:
+    case Op::kAddK:
+    case Op::kAddR:
+    case Op::kSubR:
+    case Op::kDivR:
+      return in.a < kNumSlots && in.b < kNumSlots && in.c < kNumSlots;
+    case Op::kLoopK:
+      return in.a < kNumSlots && in.b < kNumSlots && (in.c & 3) <= 2;
+    case Op::kJumpLtK:
+    case Op::kJumpLeK:
+    case Op::kJumpEqK:
+    case Op::kJumpLtR:
+    case Op::kJumpLeR:
+    case Op::kJumpEqR:
+      return in.a < kNumSlots && in.b < kNumSlots && in.c <= 1;
+    case Op::kText:
+    case Op::kTextNumber:
+      return in.a <= kTextRight && in.b < kRegisterCount;
+    case Op::kTextMove:
+      return in.a < kRegisterCount && in.b == kTextWork;
+    case Op::kJumpText:
+      return in.a <= kTextRight && in.b <= kTextRight;
+    case Op::kPrint:
+    case Op::kFieldRead:
+    case Op::kFieldWrite:
+      return in.a < kRegisterCount && in.b < kRecordFileCount;
+    case Op::kRecordWrite:
+      return in.b < kRecordFileCount;
+    case Op::kJump:
+    case Op::kCall:
+      return true;
+    case Op::kReturn:
+    case Op::kGeneral:
+    case Op::kResolve:
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The loop's dispatch takes the addresses of its labels, which GCC and
@@ -299,108 +350,140 @@ void print_literal(Interpreter& st, Text text) {
 Outcome run_compiled(Interpreter& st) {
   CompiledScript& script = st.compiled;
   if (st.return_stack.capacity() < kReturnStackLimit) st.return_stack.reserve(kReturnStackLimit);
-  // Stores into the registers never change an instruction.
-  std::int32_t* __restrict num = st.regs.num.data();
+  // The registers are reached from the run state, which stays in a
+  // register of the machine's own.
+  std::array<std::int32_t, kRegisterCount + kNumWorkSlots>& num = st.regs.num;
   std::uint32_t line = script.line_at(st.line_pos);
-  std::uint32_t pc = script.entry(line);
-  std::uint32_t from = pc;  // the instruction that jumped last
-  const Instr* __restrict code = script.code();
+  std::uint32_t first = script.entry(line);
+  const Instr* code = script.code();
+  const Instr* ip = code + first;  // the instruction that runs
+  const Instr* from = ip;          // the instruction that jumped last
   // Threaded dispatch: each instruction ends by going straight to the code
   // of the next, so that each kind of instruction has a branch of its own to
   // predict.
   static constexpr void* kLabels[] = {
-      &&set_k,       &&set_r,        &&add_k,       &&add_r,     &&sub_r,     &&div_r,   &&jump_num_k,
-      &&jump_num_r,  &&text,         &&text_number, &&text_move, &&jump_text, &&print,   &&field_read,
-      &&field_write, &&record_write, &&jump,        &&call,      &&ret,       &&general,
+      &&set_k,       &&set_r,     &&add_k,     &&add_r,     &&sub_r,      &&div_r,       &&jump_lt_k,
+      &&jump_le_k,   &&jump_eq_k, &&jump_lt_r, &&jump_le_r, &&jump_eq_r,  &&loop_k,      &&text,
+      &&text_number, &&text_move, &&jump_text, &&print,     &&field_read, &&field_write, &&record_write,
+      &&jump,        &&call,      &&ret,       &&general,   &&resolve,
   };
-  static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::kGeneral) + 1);
-#define ZQT_NEXT() goto* kLabels[static_cast<int>(code[pc].op)]
-  // To line `to`, whose first instruction is `known` when the jump knew it.
-#define ZQT_JUMP(to, known) \
-  do {                      \
-    line = (to);            \
-    from = pc;              \
-    pc = (known);           \
-    goto jump_to_line;      \
+  static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::kResolve) + 1);
+#define ZQT_NEXT()                           \
+  do {                                       \
+    assert(well_formed(*ip));                \
+    goto* kLabels[static_cast<int>(ip->op)]; \
+  } while (false)
+  // A jump by its distance to its target, straight there unless a stop was
+  // asked for.
+#define ZQT_JUMP(distance)                     \
+  do {                                         \
+    from = ip;                                 \
+    ip += static_cast<std::int32_t>(distance); \
+    if (stop_requested() != 0) [[unlikely]]    \
+      goto stopped;                            \
+    ZQT_NEXT();                                \
+  } while (false)
+  // To line `to` through the table of first instructions.
+#define ZQT_JUMP_TO_LINE(to) \
+  do {                       \
+    line = (to);             \
+    from = ip;               \
+    goto to_line;            \
   } while (false)
   ZQT_NEXT();
 
 set_k:
-  num[code[pc].a] = code[pc].x;
-  ++pc;
+  num[ip->a] = ip->x;
+  ++ip;
   ZQT_NEXT();
 set_r:
-  num[code[pc].a] = num[code[pc].b];
-  ++pc;
+  num[ip->a] = num[ip->b];
+  ++ip;
   ZQT_NEXT();
 add_k:
-  num[code[pc].a] = wrap(static_cast<std::int64_t>(num[code[pc].b]) + code[pc].x);
-  ++pc;
+  num[ip->a] = wrap(static_cast<std::int64_t>(num[ip->b]) + ip->x);
+  ++ip;
   ZQT_NEXT();
 add_r:
-  num[code[pc].a] = wrap(static_cast<std::int64_t>(num[code[pc].b]) + num[code[pc].c]);
-  ++pc;
+  num[ip->a] = wrap(static_cast<std::int64_t>(num[ip->b]) + num[ip->c]);
+  ++ip;
   ZQT_NEXT();
 sub_r:
-  num[code[pc].a] = wrap(static_cast<std::int64_t>(num[code[pc].b]) - num[code[pc].c]);
-  ++pc;
+  num[ip->a] = wrap(static_cast<std::int64_t>(num[ip->b]) - num[ip->c]);
+  ++ip;
   ZQT_NEXT();
 div_r:
-  if (num[code[pc].c] == 0) [[unlikely]]
+  if (num[ip->c] == 0) [[unlikely]]
     goto general_form;  // its message is the general form's
-  num[code[pc].a] = wrap(static_cast<std::int64_t>(num[code[pc].b]) / num[code[pc].c]);
-  ++pc;
+  num[ip->a] = wrap(static_cast<std::int64_t>(num[ip->b]) / num[ip->c]);
+  ++ip;
   ZQT_NEXT();
-jump_num_k : {
-  const Instr& in = code[pc];
-  if (truth_holds(in.c, num[in.a], in.x)) ZQT_JUMP(in.z, in.y);
-  ++pc;
+  // A comparison's outcome differs from c when the branch is taken.
+#define ZQT_JUMP_IF(holds)                        \
+  do {                                            \
+    if ((holds) != (ip->c != 0)) ZQT_JUMP(ip->y); \
+    ++ip;                                         \
+    ZQT_NEXT();                                   \
+  } while (false)
+loop_k : {
+  std::int32_t value = wrap(static_cast<std::int64_t>(num[ip->b]) + ip->x);
+  num[ip->a] = value;
+  auto limit = static_cast<std::int32_t>(ip->y);
+  bool holds = (ip->c & 3) == 0 ? value < limit : (ip->c & 3) == 1 ? value <= limit : value == limit;
+  if (holds != ((ip->c & 4) != 0)) ZQT_JUMP(ip->z);
+  ip += 2;
   ZQT_NEXT();
 }
-jump_num_r : {
-  const Instr& in = code[pc];
-  if (truth_holds(in.c, num[in.a], num[in.b])) ZQT_JUMP(in.z, in.y);
-  ++pc;
-  ZQT_NEXT();
-}
+jump_lt_k:
+  ZQT_JUMP_IF(num[ip->a] < ip->x);
+jump_le_k:
+  ZQT_JUMP_IF(num[ip->a] <= ip->x);
+jump_eq_k:
+  ZQT_JUMP_IF(num[ip->a] == ip->x);
+jump_lt_r:
+  ZQT_JUMP_IF(num[ip->a] < num[ip->b]);
+jump_le_r:
+  ZQT_JUMP_IF(num[ip->a] <= num[ip->b]);
+jump_eq_r:
+  ZQT_JUMP_IF(num[ip->a] == num[ip->b]);
 text:
-  if (!put_piece(st, script, code[pc])) [[unlikely]]
+  if (!put_piece(st, script, *ip)) [[unlikely]]
     goto general_form;
-  ++pc;
+  ++ip;
   ZQT_NEXT();
 text_number:
-  put_number(st, code[pc]);
-  ++pc;
+  put_number(st, *ip);
+  ++ip;
   ZQT_NEXT();
 text_move:
-  std::memcpy(st.regs.str[code[pc].a].data(), st.text_work.data(), st.text_used + 1);
-  ++pc;
+  std::memcpy(st.regs.str[ip->a].data(), st.text_work.data(), st.text_used + 1);
+  ++ip;
   ZQT_NEXT();
 jump_text : {
-  Decided decided = compare_texts(st, script, code[pc]);
+  Decided decided = compare_texts(st, script, *ip);
   if (decided == Decided::kGeneral) [[unlikely]]
     goto general_form;
-  if (decided == Decided::kYes) ZQT_JUMP(code[pc].z, 0);
-  ++pc;
+  if (decided == Decided::kYes) ZQT_JUMP_TO_LINE(ip->z);
+  ++ip;
   ZQT_NEXT();
 }
 print:
-  if ((code[pc].c & 1) != 0) {
-    print_literal(st, literal(script, static_cast<std::uint32_t>(code[pc].x)));
+  if ((ip->c & 1) != 0) {
+    print_literal(st, literal(script, static_cast<std::uint32_t>(ip->x)));
   } else {
-    print_register(st, code[pc].a);
+    print_register(st, ip->a);
   }
-  ++pc;
+  ++ip;
   ZQT_NEXT();
 field_read:
-  if (!read_field(st, code[pc])) [[unlikely]]
+  if (!read_field(st, *ip)) [[unlikely]]
     goto general_form;
   st.current = kNoPosition;
-  ++pc;
+  ++ip;
   ZQT_NEXT();
 field_write:
 record_write : {
-  const Instr& in = code[pc];
+  const Instr& in = *ip;
   bool failed = false;
   bool done = in.op == Op::kFieldWrite ? write_field(st, in, failed) : write_register_record(st, in, failed);
   if (!done) [[unlikely]]
@@ -412,39 +495,39 @@ record_write : {
     return std::move(st.stop);
   }
   st.current = kNoPosition;
-  ++pc;
+  ++ip;
   ZQT_NEXT();
 }
 jump:
-  ZQT_JUMP(code[pc].z, code[pc].y);
+  ZQT_JUMP(ip->y);
 call : {
-  const Instr& in = code[pc];
+  const Instr& in = *ip;
   if (st.return_stack.size() >= kReturnStackLimit) [[unlikely]]
     goto general_form;  // its message is the general form's
   st.return_stack.push_back({script.start(in.y), in.y});
-  ZQT_JUMP(in.z, static_cast<std::uint32_t>(in.x));
+  ZQT_JUMP(in.x);
 }
 ret : {
   if (st.return_stack.empty()) [[unlikely]]
     goto general_form;
   ReturnPoint back = st.return_stack.back();
   st.return_stack.pop_back();
-  ZQT_JUMP(back.line != kNoLine ? back.line : script.line_at(back.pos), 0);
+  ZQT_JUMP_TO_LINE(back.line != kNoLine ? back.line : script.line_at(back.pos));
 }
 general : {
-  const DecodedLine& decoded = script.general(code[pc].z);
+  const DecodedLine& decoded = script.general(ip->z);
   AfterLine after = run_general(st, decoded);
   st.current = kNoPosition;
   if (after == AfterLine::kStop) [[unlikely]] {
     st.line_start = decoded.start;
     return std::move(st.stop);
   }
-  if (after == AfterLine::kMoved) ZQT_JUMP(script.line_at(st.line_pos), 0);
+  if (after == AfterLine::kMoved) ZQT_JUMP_TO_LINE(script.line_at(st.line_pos));
   if (stop_requested() != 0) [[unlikely]] {
     st.line_start = decoded.start;
     return Outcome::next();
   }
-  ++pc;
+  ++ip;
   ZQT_NEXT();
 }
 
@@ -452,30 +535,36 @@ general_form : {
   // The instruction met what only its line's general form handles (a
   // message, a file not open, a full return stack): the line runs again
   // that way. Nothing it did so far is seen: it wrote only work slots.
-  std::uint32_t own = script.line_of(pc);
+  auto own = script.line_of(static_cast<std::uint32_t>(ip - code));
   AfterLine after = run_general(st, script.general_form(own));
   st.current = kNoPosition;
   if (after == AfterLine::kStop) {
     st.line_start = script.start(own);
     return std::move(st.stop);
   }
-  ZQT_JUMP(script.line_at(st.line_pos), 0);
+  ZQT_JUMP_TO_LINE(script.line_at(st.line_pos));
 }
 
-jump_to_line:
-  // Every jump tests for a stop: no loop runs without one.
-  if (stop_requested() != 0) [[unlikely]] {
-    st.line_start = script.start(script.line_of(from));
-    st.line_pos = script.start(line);
-    return Outcome::next();
-  }
-  if (pc == 0) [[unlikely]] {
-    pc = script.entry(line);
-    code = script.code();
-  }
+resolve:
+  // A jump to a line that was not compiled when the jump was: every such
+  // jump names its line in z.
+  line = from->z;
+to_line:
+  if (stop_requested() != 0) [[unlikely]]
+    goto stopped;
+  first = script.entry(line);
+  code = script.code();
+  ip = code + first;
   ZQT_NEXT();
+
+stopped:
+  // Every jump tests for a stop: no loop runs without one.
+  st.line_start = script.start(script.line_of(static_cast<std::uint32_t>(from - code)));
+  return Outcome::next();
 #undef ZQT_NEXT
 #undef ZQT_JUMP
+#undef ZQT_JUMP_IF
+#undef ZQT_JUMP_TO_LINE
 }
 #pragma GCC diagnostic pop
 

@@ -81,7 +81,7 @@ TEST(DecodeLine, ReportsWhatIsMalformedWhateverTheRegistersHold) {
 }
 
 // Each command is read from its line once and runs from its decoded parts.
-TEST(DecodedScript, CommandsRunFromTheirDecodedKind) {
+TEST(CompiledScript, CommandsRunFromTheirDecodedKind) {
   const struct {
     const char* line;
     LineKind kind;
@@ -103,7 +103,7 @@ TEST(DecodedScript, CommandsRunFromTheirDecodedKind) {
   for (const auto& c : cases) EXPECT_EQ(Decoded(c.line).line.kind, c.kind) << c.line;
 }
 
-TEST(DecodedScript, DecodesOnlyTheLinesThatRunAndEachOnce) {
+TEST(CompiledScript, DecodesOnlyTheLinesThatRunAndEachOnce) {
   std::string script = "D#1 = 0\r\n.LOOP\r\nD#1 = #1 + 1\r\nZ a comment\r\n\r\nG#1 < 1000.LOOP\r\nE\r\n";
   for (int i = 0; i < 20000; ++i) script += "P\"never runs\"\r\n";
   Rig rig;
@@ -115,7 +115,7 @@ TEST(DecodedScript, DecodesOnlyTheLinesThatRunAndEachOnce) {
   EXPECT_EQ(rig.console.text, "");
 }
 
-TEST(DecodedScript, TheLineHookSeesEveryLineThatRunsInOrder) {
+TEST(CompiledScript, TheLineHookSeesEveryLineThatRunsInOrder) {
   Rig rig;
   rig.load("D#1 = 0\r\n.L\r\nD#1 = #1 + 1\r\nG#1 < 2.L\r\nS.SUB\r\nE\r\n.SUB\r\nP#1\r\nQ\r\n");
   std::vector<std::size_t> starts;
@@ -125,11 +125,11 @@ TEST(DecodedScript, TheLineHookSeesEveryLineThatRunsInOrder) {
   EXPECT_EQ(rig.console.text, "2");
 }
 
-// A simple define and the simple branch after it run as one from their
-// second pass on: every operator and kind of term, with literals on either
-// side, gives what the handlers give on the lines' text. A guard pair ends
-// each loop.
-TEST(DecodedScript, FusedDefineAndBranchMatchTheRunByText) {
+// A define and the branch after it: every operator and kind of term, with
+// literals on either side, gives what the general forms give; an add of a
+// literal and a test of its result against one run as one instruction. A
+// guard pair ends each loop.
+TEST(CompiledScript, DefineAndBranchMatchTheGeneralForms) {
   const char* const defines[] = {"D#1 = #1 + 1", "D#1 = #1 - 1",  "D#1 = 2 - #1", "D#1 = #2",
                                  "D#1 = 3",      "D#2 = #1 + #3", "D#1 = 7 + 2",  "D#0 = #0 - #3"};
   const char* const branches[] = {"G#1 < 9.L",   "G#1 <> 0.L",  "G#1 = 3.L",  "G#1 > -5.L",
@@ -140,6 +140,18 @@ TEST(DecodedScript, FusedDefineAndBranchMatchTheRunByText) {
                          "\r\nZ between\r\n" + branch + "\r\n.X\r\nP#0\r\nP#1\r\nP#2\r\nP#3\r\nE\r\n";
       testing::expect_same_as_general(text);
     }
+  }
+}
+
+// The fused step of a counting loop and the test it holds: a run that
+// enters at the test runs the test alone, a sum wraps, every comparison.
+TEST(CompiledScript, ALoopStepMatchesItsLinesRunApart) {
+  const char* const tests[] = {"< 2147483647", "<= 5", "= 3", "<> 0", "> -2147483600", "=> 1"};
+  for (const char* test : tests) {
+    std::string text = std::string("D#1 = 2147483640\r\n.L\r\nD#2 = #2 + 1\r\nG#2 > 30.X\r\n") +
+                       "D#1 = #1 + 3\r\n.T\r\nG#1 " + test + ".L\r\n.X\r\nD#3 = #3 + 1\r\nG#3 < 3.T\r\n" +
+                       "P#1\r\nP#2\r\nP#3\r\nE\r\n";
+    testing::expect_same_as_general(text);
   }
 }
 
