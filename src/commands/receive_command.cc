@@ -35,11 +35,19 @@ struct DeviceLine {
   }
 };
 
-// Takes every byte waiting on the port. Returns whether any came.
+// What one cycle takes from the port at most: more than a port keeps
+// between two commands, so what waited is taken whole, while a far end that
+// sends without a pause cannot keep a cycle from ending (or a stop from
+// being seen).
+constexpr std::size_t kCycleDrainLimit = 65536;
+
+// Takes the bytes waiting on the port. Returns whether any came.
 bool take_device_bytes(Interpreter& st, DeviceLine& line, char& last) {
   Serial& serial = st.platform.serial;
   bool any = false;
-  while (!line.ended && serial.receive_count() > 0) {
+  for (std::size_t taken = 0;
+       !line.ended && taken < kCycleDrainLimit && stop_requested() == 0 && serial.receive_count() > 0;
+       ++taken) {
     int byte = serial.read_byte();
     if (byte < 0) break;  // the device failed: nothing more this cycle
     any = true;
@@ -68,7 +76,7 @@ bool take_device_bytes(Interpreter& st, DeviceLine& line, char& last) {
 KeysResult take_keystrokes(Interpreter& st, bool echo, char& last) {
   Keyboard& keyboard = st.platform.keyboard;
   auto ended = [&last] { return last == '\r' ? KeysResult::kTaken : KeysResult::kInputEnded; };
-  while (keyboard.key_waiting()) {
+  while (stop_requested() == 0 && keyboard.key_waiting()) {
     int key = keyboard.get_key();
     if (key == Keyboard::kInputEnded) return ended();
     if (key == 0) {

@@ -17,7 +17,6 @@
 #include "platform/host_lookup.h"
 #include "platform/line_option.h"
 #include "platform/port_notices.h"
-#include "platform/port_wait.h"
 #include "platform/reopen_pacing.h"
 #include "platform/stop_request.h"
 #include "platform/telnet_codec.h"
@@ -53,8 +52,6 @@ constexpr std::size_t kInputLimit = 65536;
 // from looking at its deadline or a stop.
 constexpr std::size_t kStepLimit = 16384;
 
-std::int64_t monotonic_ms() { return monotonic_now_ms(); }
-
 // The first line of `text`, printable, at most kRefusalTextLimit characters.
 std::string first_line_of(const std::string& text) {
   std::string line;
@@ -76,8 +73,9 @@ bool same_settings(const LineSettings& a, const LineSettings& b) {
 
 class NetSerial final : public Serial {
  public:
-  NetSerial(const PortSpec& spec, const LineSettings* line, Console& console)
+  NetSerial(const PortSpec& spec, const LineSettings* line, Console& console, Clock& clock)
       : spec_(spec),
+        clock_(clock),
         telnet_(spec.kind == PortKind::kRfc2217),
         line_given_(line != nullptr),
         line_(line != nullptr ? *line : LineSettings{}),
@@ -107,6 +105,7 @@ class NetSerial final : public Serial {
   }
 
  private:
+  std::uint64_t now() { return clock_.monotonic_ms(); }
   void tell(const char* what, int err = 0) { notices_.tell(port_, where_.c_str(), what, err); }
   void name_port(const char* port) { std::snprintf(port_, sizeof port_, "%s", port); }
   bool connect_now();
@@ -136,13 +135,14 @@ class NetSerial final : public Serial {
   // last sent anything may not have reached the device.
   void reset_behind_transmits(const std::string& said);
   // Sends within the deadline; what is left over stays in `count`.
-  bool send_bounded(const char* bytes, std::size_t& count, std::int64_t deadline, int& err);
+  bool send_bounded(const char* bytes, std::size_t& count, std::uint64_t deadline, int& err);
   // Waits for `done` while taking what the far end sends, until `deadline`.
   template <typename Done>
-  bool wait_for(Done done, std::int64_t deadline);
+  bool wait_for(Done done, std::uint64_t deadline);
   bool settle_line(const LineSettings& wanted);
 
   const PortSpec spec_;
+  Clock& clock_;
   const bool telnet_;
   const bool line_given_;
   const LineSettings line_;
@@ -163,7 +163,7 @@ class NetSerial final : public Serial {
   std::size_t in_pos_ = 0;
   std::string out_;    // a transmit with its IACs doubled
   std::string reply_;  // negotiation answers waiting to go out
-  std::int64_t last_write_ms_ = 0;
+  std::uint64_t last_write_ms_ = 0;
   bool sent_on_connection_ = false;  // a transmit has gone out on this connection
   // Data bytes of transmits on this connection since the far end last
   // sent anything, and how many transmits they were.
@@ -198,7 +198,7 @@ bool NetSerial::connect_now() {
       ::close(fd);
       continue;
     }
-    const short ready = wait_port(fd, POLLOUT, monotonic_ms() + kConnectTimeoutMs);
+    const short ready = clock_.wait_for(fd, POLLOUT, now() + kConnectTimeoutMs);
     int so_error = 0;
     socklen_t size = sizeof so_error;
     if (ready == 0) {
@@ -232,7 +232,7 @@ bool NetSerial::connect_now() {
     std::string opening = codec_.opening();
     std::size_t count = opening.size();
     int send_err = 0;
-    if (!send_bounded(opening.data(), count, monotonic_ms() + kWriteTimeoutMs, send_err) || count != 0) {
+    if (!send_bounded(opening.data(), count, now() + kWriteTimeoutMs, send_err) || count != 0) {
       lost("cannot start the telnet session", send_err);
       return false;
     }
@@ -247,7 +247,7 @@ void NetSerial::drop() {
 }
 
 void NetSerial::gone() {
-  if (fd_ >= 0) pacing_.lost(static_cast<std::uint64_t>(monotonic_ms()), worked_);
+  if (fd_ >= 0) pacing_.lost(now(), worked_);
   drop();
 }
 
@@ -258,15 +258,15 @@ void NetSerial::finish() {
   // device for a new connection). So the last bytes sent get time to go
   // out, the sending side is closed first, and the far end is given a
   // moment to close its own.
-  (void)wait_port(-1, 0, last_write_ms_ + kSettleMs);
+  clock_.sleep_until(last_write_ms_ + kSettleMs);
   // A far end that resets the connection did not take all that was sent on
   // it (ser2net does so on a connection it refused with a line of text):
   // the last transmit may be lost, and that is told.
   bool reset = ::shutdown(fd_, SHUT_WR) != 0 && errno == ENOTCONN;
   std::string said;  // what the far end sent meanwhile, for the notice
-  const std::int64_t deadline = monotonic_ms() + kCloseTimeoutMs;
+  const std::uint64_t deadline = now() + kCloseTimeoutMs;
   for (;;) {
-    if (wait_port(fd_, POLLIN, deadline) == 0) break;
+    if (clock_.wait_for(fd_, POLLIN, deadline) == 0) break;
     unsigned char scratch[512];
     ssize_t n = ::recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
     if (n > 0 && said.size() < kRefusalTextLimit) {
@@ -309,7 +309,7 @@ void NetSerial::lost(const char* what, int err) {
 }
 
 bool NetSerial::connect_session(const LineSettings& wanted) {
-  const std::int64_t give_up = monotonic_ms() + kRefusedRetryMs;
+  const std::uint64_t give_up = now() + kRefusedRetryMs;
   int pause = kFirstRetryPauseMs;
   for (;;) {
     if (!connect_now()) return false;
@@ -327,13 +327,13 @@ bool NetSerial::connect_session(const LineSettings& wanted) {
     if (fd_ >= 0) return true;  // the settings were answered, or told why not
     const std::string reason = first_line_of(in_.substr(mark));
     in_.resize(mark);
-    if (monotonic_ms() + pause > give_up || stop_requested() != 0) {
+    if (now() + pause > give_up || stop_requested() != 0) {
       std::string what = "the far end closed the connection before it answered the line settings";
       if (!reason.empty()) what += ": \"" + reason + "\"";
       tell(what.c_str(), reason.empty() ? lost_err_ : 0);
       return false;
     }
-    (void)wait_port(-1, 0, monotonic_ms() + pause);
+    clock_.sleep_until(now() + pause);
     pause = std::min(pause * 2, kLongestRetryPauseMs);
   }
 }
@@ -349,7 +349,7 @@ bool NetSerial::take_telnet(const unsigned char* raw, std::size_t count) {
   if (reply_.empty()) return true;
   std::size_t left = reply_.size();
   int err = 0;
-  bool sent = send_bounded(reply_.data(), left, monotonic_ms() + kWriteTimeoutMs, err);
+  bool sent = send_bounded(reply_.data(), left, now() + kWriteTimeoutMs, err);
   reply_.clear();
   if (!sent) lost("connection lost", err);
   return sent;
@@ -394,7 +394,7 @@ bool NetSerial::pump() {
   return true;
 }
 
-bool NetSerial::send_bounded(const char* bytes, std::size_t& count, std::int64_t deadline, int& err) {
+bool NetSerial::send_bounded(const char* bytes, std::size_t& count, std::uint64_t deadline, int& err) {
   while (count > 0) {
     ssize_t n = ::send(fd_, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
@@ -407,18 +407,18 @@ bool NetSerial::send_bounded(const char* bytes, std::size_t& count, std::int64_t
       err = errno;
       return false;
     }
-    if (wait_port(fd_, POLLOUT, deadline) == 0) return true;  // the time is up, or a stop
+    if (clock_.wait_for(fd_, POLLOUT, deadline) == 0) return true;  // the time is up, or a stop
   }
   return true;
 }
 
 template <typename Done>
-bool NetSerial::wait_for(Done done, std::int64_t deadline) {
+bool NetSerial::wait_for(Done done, std::uint64_t deadline) {
   for (;;) {
     if (!pump()) return false;
     if (done()) return true;
-    if (monotonic_ms() >= deadline || stop_requested() != 0) return false;
-    (void)wait_port(fd_, POLLIN, deadline);
+    if (now() >= deadline || stop_requested() != 0) return false;
+    (void)clock_.wait_for(fd_, POLLIN, deadline);
   }
 }
 
@@ -426,7 +426,7 @@ bool NetSerial::settle_line(const LineSettings& wanted) {
   line_sent_ = true;
   line_sent_settings_ = wanted;
   line_ok_ = false;
-  const std::int64_t deadline = monotonic_ms() + kAnswerTimeoutMs;
+  const std::uint64_t deadline = now() + kAnswerTimeoutMs;
   if (!wait_for([this] { return codec_.com_port_agreed() || codec_.com_port_refused(); }, deadline)) {
     if (fd_ >= 0) tell("no answer to the COM-PORT-OPTION: line settings not set");
     return false;
@@ -438,7 +438,7 @@ bool NetSerial::settle_line(const LineSettings& wanted) {
   std::string request = codec_.set_line(wanted);
   std::size_t count = request.size();
   int err = 0;
-  if (!send_bounded(request.data(), count, monotonic_ms() + kWriteTimeoutMs, err) || count != 0) {
+  if (!send_bounded(request.data(), count, now() + kWriteTimeoutMs, err) || count != 0) {
     lost("cannot send the line settings", err);
     return false;
   }
@@ -491,8 +491,7 @@ bool NetSerial::open(const char* port) {
 }
 
 bool NetSerial::reconnect() {
-  if (pacing_.not_before_ms() != 0)
-    (void)wait_port(-1, 0, static_cast<std::int64_t>(pacing_.not_before_ms()));
+  if (pacing_.not_before_ms() != 0) clock_.sleep_until(pacing_.not_before_ms());
   if (stop_requested() != 0) return false;
   return connect_session(wanted_);
 }
@@ -511,11 +510,11 @@ int NetSerial::read_byte() {
 }
 
 bool NetSerial::wait_input(std::uint32_t timeout_ms) {
-  const std::int64_t deadline = monotonic_ms() + timeout_ms;
+  const std::uint64_t deadline = now() + timeout_ms;
   for (;;) {
     if (receive_count() > 0) return true;
     // A dropped connection reads as silence until the time is up.
-    if (wait_port(fd_, POLLIN, deadline) == 0) return false;
+    if (clock_.wait_for(fd_, POLLIN, deadline) == 0) return false;
   }
 }
 
@@ -536,8 +535,8 @@ SerialSent NetSerial::write(const char* bytes, std::size_t count) {
   }
   const std::size_t total = left;
   int err = 0;
-  bool sent = send_bounded(data, left, monotonic_ms() + kWriteTimeoutMs, err);
-  last_write_ms_ = monotonic_ms();
+  bool sent = send_bounded(data, left, now() + kWriteTimeoutMs, err);
+  last_write_ms_ = now();
   sent_on_connection_ = true;
   // Bytes on the wire, as data bytes: a doubled IAC that went out halfway
   // counts as not sent.
@@ -573,8 +572,9 @@ SerialSent NetSerial::write(const char* bytes, std::size_t count) {
 
 }  // namespace
 
-std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console) {
-  return std::make_unique<NetSerial>(spec, line, console);
+std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console,
+                                        Clock& clock) {
+  return std::make_unique<NetSerial>(spec, line, console, clock);
 }
 
 }  // namespace zqt

@@ -21,7 +21,9 @@
 
 namespace zqt {
 
-// `line` (nullptr: none) replaces the settings the commands ask for.
-std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console);
+// `line` (nullptr: none) replaces the settings the commands ask for; every
+// wait and every time-out goes through `clock`.
+std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console,
+                                        Clock& clock);
 
 }  // namespace zqt

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/event_wait.h"
+
 namespace zqt {
 
 // Console output. Bytes are buffered until flush().
@@ -122,16 +124,55 @@ class Files {
   virtual const char* last_error() const = 0;
 };
 
+// Time, and the one wait of the program (event_wait.h): every wait, for a
+// descriptor or for time alone, goes through wait_until(), with its
+// deadline on monotonic_ms()'s clock. The fake clock of the tests lets the
+// time pass at once, so timing tests take no real time.
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Does nothing else for `milliseconds`.
-  virtual void sleep_ms(std::uint32_t milliseconds) = 0;
-  // Milliseconds on a clock that never goes back (for time stamps).
+  // Milliseconds on a clock that never goes back (for time stamps and
+  // deadlines).
   virtual std::uint64_t monotonic_ms() = 0;
   // Milliseconds since 1970-01-01 UTC, for time stamps people read; 0 where
   // there is no calendar clock (the test fakes).
   virtual std::int64_t wall_clock_ms() { return 0; }
+
+  // Waits until one of `sources` is ready (their `ready` filled), until
+  // `deadline_ms` or until a stop is asked for, whichever comes first; the
+  // number of sources ready (0: the time is up or a stop). The screen's
+  // output is written out first, so what a script printed is seen while
+  // it waits.
+  int wait_until(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
+                 OnStop on_stop = OnStop::kEnd) {
+    if (screen_ != nullptr && !showing_) {
+      showing_ = true;  // writing the screen out may itself wait here
+      screen_->flush();
+      showing_ = false;
+    }
+    return wait_for_sources(sources, count, deadline_ms, on_stop);
+  }
+  // Waits for one descriptor: the events that happened to it (0: the time is
+  // up or a stop).
+  short wait_for(int fd, short events, std::uint64_t deadline_ms, OnStop on_stop = OnStop::kEnd) {
+    WaitSource source{fd, events, 0};
+    (void)wait_until(&source, 1, deadline_ms, on_stop);
+    return source.ready;
+  }
+  // Does nothing else for `milliseconds` (a stop ends it early).
+  void sleep_ms(std::uint32_t milliseconds) { (void)wait_until(nullptr, 0, monotonic_ms() + milliseconds); }
+  void sleep_until(std::uint64_t deadline_ms) { (void)wait_until(nullptr, 0, deadline_ms); }
+  // The screen whose output is written out before every wait (nullptr: none).
+  void show_before_waits(Console* screen) { screen_ = screen; }
+
+ protected:
+  // The wait itself, without the screen.
+  virtual int wait_for_sources(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
+                               OnStop on_stop) = 0;
+
+ private:
+  Console* screen_ = nullptr;
+  bool showing_ = false;
 };
 
 class Speaker {

@@ -56,19 +56,19 @@ std::string make_port_setup(const std::string& port_option, const char* env_spec
   return {};
 }
 
-std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console) {
+std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console, Clock& clock) {
   switch (setup.spec.kind) {
     case PortKind::kSim:
-      return make_sim_serial(setup.sim);
+      return make_sim_serial(setup.sim, clock);
     case PortKind::kTcp:
     case PortKind::kRfc2217:
-      return make_net_serial(setup.spec, setup.line_given ? &setup.line : nullptr, console);
+      return make_net_serial(setup.spec, setup.line_given ? &setup.line : nullptr, console, clock);
     case PortKind::kDevice:
       break;
   }
   return make_posix_serial(
       DeviceSetup{setup.spec.path, setup.line_given, setup.line, setup.share, {}, setup.spec.usb, {}},
-      &console);
+      &console, &clock);
 }
 
 }  // namespace zqt

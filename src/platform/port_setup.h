@@ -29,7 +29,8 @@ struct PortSetup {
 std::string make_port_setup(const std::string& port_option, const char* env_spec,
                             const std::string& line_option, PortSetup& out);
 
-// The Serial of `setup`; its notices go through `console`.
-std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console);
+// The Serial of `setup`; its notices go through `console`, its waits
+// through `clock`.
+std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console, Clock& clock);
 
 }  // namespace zqt

@@ -1,24 +1,29 @@
-#include <poll.h>
+#include <time.h>
 
-#include <cerrno>
-#include <chrono>
+#include <climits>
 
 #include "platform/posix_platform.h"
 #include "platform/stop_request.h"
 
 namespace zqt {
 
-// Waits on the stop descriptor, so a stop ends the sleep at once.
-void PosixClock::sleep_ms(std::uint32_t milliseconds) {
-  using std::chrono::steady_clock;
-  steady_clock::time_point until = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+int PosixClock::wait_for_sources(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
+                                 OnStop on_stop) {
   for (;;) {
-    if (stop_requested() != 0) return;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now()).count();
-    if (left <= 0) return;
-    pollfd p{stop_wakeup_fd(), POLLIN, 0};
-    (void)::poll(&p, 1, static_cast<int>(left < INT32_MAX ? left : INT32_MAX));
+    if (on_stop == OnStop::kEnd && stop_requested() != 0) return 0;
+    const std::uint64_t now = monotonic_ms();
+    const std::uint64_t left = deadline_ms > now ? deadline_ms - now : 0;
+    if (left == 0 && count == 0) return 0;
+    const int ready =
+        poll_sources(sources, count,
+                     left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX, on_stop);
+    if (ready > 0 || left == 0 || monotonic_ms() >= deadline_ms) return ready;
   }
+}
+
+Clock& system_clock() {
+  static PosixClock clock;
+  return clock;
 }
 
 std::uint64_t PosixClock::monotonic_ms() {

@@ -16,26 +16,33 @@ namespace {
 
 // How long standard output that takes nothing may hold up the end of a run
 // that is being stopped.
-constexpr int kStoppingWaitMs = 1000;
-constexpr int kWaitSliceMs = 200;
+constexpr std::uint64_t kStoppingWaitMs = 1000;
+
+// The console a dying process writes out (the program has one).
+PosixConsole* volatile g_latest = nullptr;
+
+}  // namespace
+
+PosixConsole::PosixConsole(Clock& clock) : clock_(clock) { g_latest = this; }
 
 // Waits until a descriptor whose file is non-blocking (a pipe a process
 // manager handed over, a terminal another program left so) takes bytes
 // again. While a stop is asked for, it waits at most kStoppingWaitMs.
-bool wait_writable(int fd) {
-  for (int stopping_waited = 0; stopping_waited < kStoppingWaitMs;) {
-    pollfd out{fd, POLLOUT, 0};
-    int rc = ::poll(&out, 1, kWaitSliceMs);
-    if (rc > 0) return true;  // writable, or an error that the next write tells
-    if (rc < 0 && errno != EINTR) return false;
-    if (stop_requested() != 0) stopping_waited += kWaitSliceMs;
+bool PosixConsole::wait_writable(int fd) {
+  std::uint64_t stopping_since = 0;
+  for (;;) {
+    const std::uint64_t now = clock_.monotonic_ms();
+    if (stop_requested() != 0 && stopping_since == 0) stopping_since = now;
+    const std::uint64_t deadline = stopping_since != 0 ? stopping_since + kStoppingWaitMs : UINT64_MAX;
+    if (now >= deadline) return false;
+    // Once a stop is asked for the wait goes on through it, for a while:
+    // what the run printed is still written.
+    if (clock_.wait_for(fd, POLLOUT, deadline, stopping_since != 0 ? OnStop::kGoOn : OnStop::kEnd) != 0)
+      return true;
   }
-  return false;
 }
 
-// 0 when every byte was written, else the error that stopped it (EPIPE: the
-// reader has gone).
-int write_all(int fd, const char* bytes, std::size_t count) {
+int PosixConsole::write_all(int fd, const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = ::write(fd, bytes, count);
     if (n < 0) {
@@ -49,13 +56,6 @@ int write_all(int fd, const char* bytes, std::size_t count) {
   }
   return 0;
 }
-
-// The console a dying process writes out (the program has one).
-PosixConsole* volatile g_latest = nullptr;
-
-}  // namespace
-
-PosixConsole::PosixConsole() { g_latest = this; }
 
 PosixConsole::~PosixConsole() {
   flush();
@@ -138,6 +138,8 @@ bool PosixConsole::diagnostics_on_screen() {
 }
 
 void PosixConsole::flush() {
+  // A wait while the buffer is written out would write it out again.
+  if (flushing_ != 0) return;
   flushing_ = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   write_out(buffer_, used_);

@@ -75,21 +75,13 @@ bool link_may_be_followed(const char* path) {
   return owner_trusted(path, link.st_uid);
 }
 
-std::int64_t monotonic_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 const char kDevice[] = "a device, not a file";
 const char kUnwrittenFifo[] = "a FIFO that no program wrote to within 30 seconds";
 // How long the open of a FIFO or a pipe waits for its first bytes.
-constexpr std::int64_t kFifoWaitMs = 30000;
+constexpr std::uint64_t kFifoWaitMs = 30000;
 
 // How long an append waits for a pipe or a terminal that takes nothing.
-constexpr std::int64_t kAppendWaitMs = 10000;
-// A wait looks at the stop request this often.
-constexpr int kWaitSliceMs = 200;
+constexpr std::uint64_t kAppendWaitMs = 10000;
 
 FileId id_of(const struct stat& info) {
   return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -138,16 +130,8 @@ Files::Handle PosixFiles::open_existing(const char* path) {
 }
 
 bool PosixFiles::wait_readable(int fd) {
-  const std::int64_t deadline = monotonic_ms() + kFifoWaitMs;
-  for (;;) {
-    if (stop_requested() != 0) return false;
-    std::int64_t left = deadline - monotonic_ms();
-    if (left <= 0) return false;
-    pollfd in{fd, POLLIN, 0};
-    int rc = ::poll(&in, 1, static_cast<int>(left < kWaitSliceMs ? left : kWaitSliceMs));
-    if (rc > 0) return true;  // bytes, the writer's end, or an error that the read tells
-    if (rc < 0 && errno != EINTR) return false;
-  }
+  // Bytes, the writer's end, or an error that the read tells.
+  return clock_.wait_for(fd, POLLIN, clock_.monotonic_ms() + kFifoWaitMs) != 0;
 }
 
 // Keeps `fd` when it is a regular file: a FIFO would block or swallow the
@@ -253,34 +237,27 @@ Files::Handle PosixFiles::open_append(const char* path, AppendTarget& target) {
 std::int64_t PosixFiles::append(Handle handle, const void* bytes, std::size_t count) {
   const char* next = static_cast<const char*>(bytes);
   std::size_t left = count;
-  std::int64_t deadline = -1;
+  std::uint64_t deadline = 0;  // 0: no wait begun
   while (left > 0) {
     ssize_t n = calls_.write(handle, next, left);
     if (n > 0) {
       next += n;
       left -= static_cast<std::size_t>(n);
-      deadline = -1;  // it moves: a wait starts anew
+      deadline = 0;  // it moves: a wait starts anew
       continue;
     }
     if (n == 0) return fail(0, kNothingWritten);
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
-    if (deadline < 0) deadline = monotonic_ms() + kAppendWaitMs;
+    if (deadline == 0) deadline = clock_.monotonic_ms() + kAppendWaitMs;
     if (!wait_writable(handle, deadline)) return fail(EAGAIN);
   }
   return static_cast<std::int64_t>(count);
 }
 
-bool PosixFiles::wait_writable(int fd, std::int64_t deadline_ms) {
-  for (;;) {
-    if (stop_requested() != 0) return false;
-    std::int64_t left = deadline_ms - monotonic_ms();
-    if (left <= 0) return false;
-    pollfd out{fd, POLLOUT, 0};
-    int rc = ::poll(&out, 1, static_cast<int>(left < kWaitSliceMs ? left : kWaitSliceMs));
-    if (rc > 0) return true;  // writable, or an error that the next write tells
-    if (rc < 0 && errno != EINTR) return false;
-  }
+bool PosixFiles::wait_writable(int fd, std::uint64_t deadline_ms) {
+  // Writable, or an error that the next write tells.
+  return clock_.wait_for(fd, POLLOUT, deadline_ms) != 0;
 }
 
 bool PosixFiles::truncate(Handle handle) {

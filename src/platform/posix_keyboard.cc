@@ -17,8 +17,8 @@ namespace {
 // keystrokes: a byte, or an extended key as 0 and then its scan code.
 class FdKeyboard final : public Keyboard {
  public:
-  FdKeyboard(int fd, bool terminal, bool owns_raw_mode)
-      : fd_(fd), terminal_(terminal), owns_raw_mode_(owns_raw_mode) {}
+  FdKeyboard(int fd, bool terminal, bool owns_raw_mode, Clock& clock)
+      : fd_(fd), terminal_(terminal), owns_raw_mode_(owns_raw_mode), clock_(clock) {}
   ~FdKeyboard() override {
     if (owns_raw_mode_) restore_terminal_mode();
   }
@@ -63,8 +63,8 @@ class FdKeyboard final : public Keyboard {
         state_ = d.state;
         continue;
       }
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 0) <= 0) return false;
+      WaitSource keys{fd_, POLLIN, 0};
+      if (poll_sources(&keys, 1, 0) == 0) return false;
       if (fill(-1) == Fill::kEnded) return true;
     }
   }
@@ -106,15 +106,9 @@ class FdKeyboard final : public Keyboard {
   // Waits until the keyboard's descriptor can be read (or has ended), at
   // most `timeout_ms` (-1: no limit); false on the time-out or a stop.
   bool wait_readable(int timeout_ms) {
-    pollfd p[2] = {{fd_, POLLIN, 0}, {stop_wakeup_fd(), POLLIN, 0}};
-    nfds_t count = p[1].fd >= 0 ? 2 : 1;
-    for (;;) {
-      if (stop_requested() != 0) return false;
-      int n = ::poll(p, count, timeout_ms);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0;  // a failed poll: the read says why
-      return p[0].revents != 0;
-    }
+    const std::uint64_t deadline =
+        timeout_ms < 0 ? UINT64_MAX : clock_.monotonic_ms() + static_cast<std::uint64_t>(timeout_ms);
+    return clock_.wait_for(fd_, POLLIN, deadline) != 0;
   }
 
   // Holds more than the longest sequence, so a sequence always fits whole.
@@ -123,6 +117,7 @@ class FdKeyboard final : public Keyboard {
   int fd_;
   bool terminal_;
   bool owns_raw_mode_;
+  Clock& clock_;
   unsigned char buffer_[kBufferSize];
   std::size_t begin_ = 0;  // next byte to decode
   std::size_t end_ = 0;    // end of the bytes read
@@ -133,14 +128,14 @@ class FdKeyboard final : public Keyboard {
 
 }  // namespace
 
-std::unique_ptr<Keyboard> make_fd_keyboard(int fd, bool terminal) {
-  return std::make_unique<FdKeyboard>(fd, terminal, false);
+std::unique_ptr<Keyboard> make_fd_keyboard(int fd, bool terminal, Clock& clock) {
+  return std::make_unique<FdKeyboard>(fd, terminal, false, clock);
 }
 
-std::unique_ptr<Keyboard> make_stdin_keyboard() {
+std::unique_ptr<Keyboard> make_stdin_keyboard(Clock& clock) {
   bool terminal = ::isatty(STDIN_FILENO) != 0;
   bool raw = terminal && enter_raw_mode(STDIN_FILENO);
-  return std::make_unique<FdKeyboard>(STDIN_FILENO, terminal, raw);
+  return std::make_unique<FdKeyboard>(STDIN_FILENO, terminal, raw, clock);
 }
 
 }  // namespace zqt

@@ -10,9 +10,15 @@
 
 namespace zqt {
 
+// The clock of code that has none handed to it (a tool's files, a test's
+// port): the system's, with no screen to show before its waits.
+Clock& system_clock();
+
 class PosixConsole final : public Console {
  public:
-  PosixConsole();
+  // Standard output that takes nothing for a while is waited for through
+  // `clock`.
+  explicit PosixConsole(Clock& clock = system_clock());
   ~PosixConsole() override;
   void write(const char* bytes, std::size_t count) override;
   void flush() override;
@@ -34,9 +40,15 @@ class PosixConsole final : public Console {
 
  private:
   void write_out(const char* bytes, std::size_t count);
+  // 0 when every byte was written, else the error that stopped it (EPIPE:
+  // the reader has gone).
+  int write_all(int fd, const char* bytes, std::size_t count);
+  // Waits until `fd` takes bytes again; false when it will not.
+  bool wait_writable(int fd);
   void start_stderr_line();
 
   static constexpr std::size_t kBufferSize = 8192;
+  Clock& clock_;
   char buffer_[kBufferSize];
   // Bytes of buffer_ in use; a signal handler may read it, so it grows only
   // after the bytes are in place.
@@ -55,7 +67,8 @@ class PosixConsole final : public Console {
 
 class PosixFiles final : public Files {
  public:
-  explicit PosixFiles(FileCalls& calls = system_file_calls()) : calls_(calls) {}
+  explicit PosixFiles(FileCalls& calls = system_file_calls(), Clock& clock = system_clock())
+      : calls_(calls), clock_(clock) {}
   Handle open_existing(const char* path) override;
   Handle open_append(const char* path, AppendTarget& target) override;
   std::int64_t append(Handle handle, const void* bytes, std::size_t count) override;
@@ -82,7 +95,7 @@ class PosixFiles final : public Files {
   Handle opened_regular(int fd, const char* path);
   Handle opened_for_append(int fd, const char* path, int flags, AppendTarget& target);
   // Waits until `fd` takes more bytes; false at the deadline or a stop.
-  bool wait_writable(int fd, std::int64_t deadline_ms);
+  bool wait_writable(int fd, std::uint64_t deadline_ms);
   // Waits a bounded time until a FIFO or a pipe has bytes or has ended.
   bool wait_readable(int fd);
   bool fill_with_zeros(Handle handle, std::uint64_t bytes);
@@ -92,15 +105,19 @@ class PosixFiles final : public Files {
                           ssize_t n);
 
   FileCalls& calls_;
+  Clock& clock_;
   int error_ = 0;
   const char* reason_ = nullptr;
 };
 
 class PosixClock final : public Clock {
  public:
-  void sleep_ms(std::uint32_t milliseconds) override;
   std::uint64_t monotonic_ms() override;
   std::int64_t wall_clock_ms() override;
+
+ protected:
+  int wait_for_sources(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
+                       OnStop on_stop) override;
 };
 
 class PosixSpeaker final : public Speaker {
@@ -122,10 +139,12 @@ class PosixServices {
   Platform& platform() { return platform_; }
 
  private:
-  PosixConsole console_;
-  std::unique_ptr<Keyboard> keyboard_;
-  PosixFiles files_;
+  // Every wait goes through the clock, which writes the console's output
+  // out before it waits.
   PosixClock clock_;
+  PosixConsole console_{clock_};
+  std::unique_ptr<Keyboard> keyboard_;
+  PosixFiles files_{system_file_calls(), clock_};
   PosixSpeaker speaker_{clock_};
   std::unique_ptr<Serial> serial_;
   Platform platform_;

@@ -19,7 +19,7 @@
 #include "platform/line_option.h"
 #include "platform/port_lock.h"
 #include "platform/port_notices.h"
-#include "platform/port_wait.h"
+#include "platform/posix_platform.h"
 #include "platform/reopen_pacing.h"
 #include "platform/serial_devices.h"
 #include "platform/serial_settings.h"
@@ -61,8 +61,9 @@ bool same_settings(const LineSettings& a, const LineSettings& b) {
 
 class PosixSerial final : public Serial {
  public:
-  PosixSerial(const DeviceSetup& setup, Console* console)
+  PosixSerial(const DeviceSetup& setup, Console* console, Clock& clock)
       : setup_(setup),
+        clock_(clock),
         notices_(console),
         lock_file_(setup.lock_directories.empty() ? std::vector<std::string>{"/run/lock", "/var/lock"}
                                                   : setup.lock_directories) {
@@ -110,6 +111,7 @@ class PosixSerial final : public Serial {
   ssize_t read_ahead();
 
   const DeviceSetup setup_;
+  Clock& clock_;
   PortNotices notices_;
   PortLockFile lock_file_;
   int fd_ = -1;
@@ -235,8 +237,7 @@ bool PosixSerial::hold(const char* port) {
   release();
   held_elsewhere_ = false;
   // A port that keeps failing is not opened again in a tight loop.
-  if (pacing_.not_before_ms() != 0)
-    (void)wait_port(-1, 0, static_cast<std::int64_t>(pacing_.not_before_ms()));
+  if (pacing_.not_before_ms() != 0) clock_.sleep_until(pacing_.not_before_ms());
   if (!resolve(port)) return false;
   int fd = open_terminal(port);
   if (fd < 0) return false;
@@ -262,10 +263,9 @@ bool PosixSerial::hold(const char* port) {
 }
 
 bool PosixSerial::still_held() {
-  pollfd p{fd_, 0, 0};
-  while (::poll(&p, 1, 0) < 0 && errno == EINTR) {
-  }
-  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  WaitSource line{fd_, 0, 0};
+  (void)poll_sources(&line, 1, 0);
+  if ((line.ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     lost("the device hung up or went away", 0);
     return false;
   }
@@ -295,7 +295,7 @@ void PosixSerial::release() {
 void PosixSerial::lost(const char* what, int err) {
   std::string text = std::string(what) + "; it is opened again at the next command";
   notices_.lost(port_, path_, text.c_str(), err);
-  pacing_.lost(static_cast<std::uint64_t>(monotonic_now_ms()), worked_);
+  pacing_.lost(clock_.monotonic_ms(), worked_);
   in_pos_ = in_len_ = 0;
   release();
 }
@@ -382,10 +382,9 @@ ssize_t PosixSerial::read_ahead() {
   } else if (n == 0) {
     // A terminal reads nothing without waiting when it has hung up (and,
     // with no read time-out set, when it is merely quiet): the poll tells.
-    pollfd p{fd_, POLLIN, 0};
-    while (::poll(&p, 1, 0) < 0 && errno == EINTR) {
-    }
-    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) lost("the device hung up or went away", 0);
+    WaitSource line{fd_, POLLIN, 0};
+    (void)poll_sources(&line, 1, 0);
+    if ((line.ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) lost("the device hung up or went away", 0);
   }
   return 0;
 }
@@ -403,9 +402,9 @@ int PosixSerial::read_byte() {
 
 bool PosixSerial::wait_input(std::uint32_t timeout_ms) {
   if (in_pos_ < in_len_) return true;
-  const std::int64_t deadline = monotonic_now_ms() + timeout_ms;
+  const std::uint64_t deadline = clock_.monotonic_ms() + timeout_ms;
   for (;;) {
-    const short events = wait_port(fd_, POLLIN, deadline);
+    const short events = clock_.wait_for(fd_, POLLIN, deadline);
     if (events == 0) return false;
     // A line that hung up is let go and reads as silence until the time is up.
     if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -425,7 +424,7 @@ SerialSent PosixSerial::write(const char* bytes, std::size_t count) {
     return sent;
   }
   const std::size_t total = count;
-  const std::int64_t deadline = monotonic_now_ms() + kWriteTimeoutMs;
+  const std::uint64_t deadline = clock_.monotonic_ms() + kWriteTimeoutMs;
   int err = 0;
   // A short write or an interrupted one goes on with the rest.
   while (count > 0) {
@@ -441,7 +440,7 @@ SerialSent PosixSerial::write(const char* bytes, std::size_t count) {
       err = n == 0 ? EIO : errno;
       break;
     }
-    const short events = wait_port(fd_, POLLOUT, deadline);
+    const short events = clock_.wait_for(fd_, POLLOUT, deadline);
     if (events == 0) break;
     if ((events & POLLOUT) == 0 && (events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
       err = EIO;
@@ -468,8 +467,8 @@ SerialSent PosixSerial::write(const char* bytes, std::size_t count) {
 
 }  // namespace
 
-std::unique_ptr<Serial> make_posix_serial(const DeviceSetup& setup, Console* console) {
-  return std::make_unique<PosixSerial>(setup, console);
+std::unique_ptr<Serial> make_posix_serial(const DeviceSetup& setup, Console* console, Clock* clock) {
+  return std::make_unique<PosixSerial>(setup, console, clock != nullptr ? *clock : system_clock());
 }
 
 }  // namespace zqt

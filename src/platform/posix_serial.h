@@ -45,7 +45,9 @@ struct DeviceSetup {
   std::string device_root;
 };
 
-// Notices go through `console` (standard error without one).
-std::unique_ptr<Serial> make_posix_serial(const DeviceSetup& setup = {}, Console* console = nullptr);
+// Notices go through `console` (standard error without one); waits and
+// time through `clock` (the system's without one).
+std::unique_ptr<Serial> make_posix_serial(const DeviceSetup& setup = {}, Console* console = nullptr,
+                                          Clock* clock = nullptr);
 
 }  // namespace zqt

@@ -4,9 +4,11 @@
 namespace zqt {
 
 PosixServices::PosixServices(const PortSetup& port)
-    : keyboard_(make_stdin_keyboard()), serial_(make_serial(port, console_)), platform_{console_, *keyboard_,
-                                                                                        files_,   clock_,
-                                                                                        speaker_, *serial_} {}
+    : keyboard_(make_stdin_keyboard(clock_)),
+      serial_(make_serial(port, console_, clock_)),
+      platform_{console_, *keyboard_, files_, clock_, speaker_, *serial_} {
+  clock_.show_before_waits(&console_);
+}
 
 PosixServices::~PosixServices() { console_.flush(); }
 

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/port_wait.h"
 #include "platform/stop_request.h"
 
 namespace zqt {
@@ -20,12 +19,9 @@ constexpr std::size_t kBufferLimit = 65536;
 // Replies scheduled and not yet due; beyond this new ones are not scheduled.
 constexpr std::size_t kPendingLimit = 4096;
 
-std::int64_t system_ms() { return monotonic_now_ms(); }
-
 class SimSerial final : public Serial {
  public:
-  SimSerial(SimScript script, MonotonicMs now) : script_(std::move(script)), now_(std::move(now)) {
-    if (!now_) now_ = system_ms;
+  SimSerial(SimScript script, Clock& clock) : script_(std::move(script)), clock_(clock) {
     for (const SimRule& rule : script_.rules) window_limit_ = std::max(window_limit_, rule.pattern.size());
     arrivals_.assign(script_.rules.size(), 0);
   }
@@ -55,14 +51,13 @@ class SimSerial final : public Serial {
 
   // Sleeps until the next reply is due, the time is up or a stop comes.
   bool wait_input(std::uint32_t timeout_ms) override {
-    const std::int64_t deadline = now_() + timeout_ms;
+    const std::uint64_t deadline = clock_.monotonic_ms() + timeout_ms;
     for (;;) {
       if (receive_count() > 0) return true;
-      const std::int64_t now = now_();
-      if (now >= deadline || stop_requested() != 0) return false;
-      std::int64_t wake = deadline;
+      if (clock_.monotonic_ms() >= deadline || stop_requested() != 0) return false;
+      std::uint64_t wake = deadline;
       for (const Pending& p : pending_) wake = std::min(wake, p.due);
-      (void)wait_port(-1, 0, monotonic_now_ms() + std::max<std::int64_t>(wake - now, 0));
+      clock_.sleep_until(wake);
     }
   }
 
@@ -78,13 +73,13 @@ class SimSerial final : public Serial {
 
  private:
   struct Pending {
-    std::int64_t due;
+    std::uint64_t due;
     std::uint64_t order;  // replies due at the same time go out as written
     const std::string* text;
   };
 
   void schedule(const std::vector<SimReply>& replies) {
-    const std::int64_t now = now_();
+    const std::uint64_t now = clock_.monotonic_ms();
     for (const SimReply& reply : replies) {
       if (pending_.size() >= kPendingLimit) return;
       pending_.push_back(Pending{now + reply.delay_ms, next_order_++, &reply.text});
@@ -93,7 +88,7 @@ class SimSerial final : public Serial {
 
   void deliver_due() {
     if (pending_.empty()) return;
-    const std::int64_t now = now_();
+    const std::uint64_t now = clock_.monotonic_ms();
     std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
       return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
@@ -133,7 +128,7 @@ class SimSerial final : public Serial {
 
   const SimScript script_;
   const std::string device_ = "sim:" + script_.file;
-  MonotonicMs now_;
+  Clock& clock_;
   bool greeted_ = false;
   std::size_t window_limit_ = 0;
   std::string window_;                   // the last bytes received, as long as the longest rule text
@@ -145,8 +140,8 @@ class SimSerial final : public Serial {
 
 }  // namespace
 
-std::unique_ptr<Serial> make_sim_serial(SimScript script, MonotonicMs now) {
-  return std::make_unique<SimSerial>(std::move(script), std::move(now));
+std::unique_ptr<Serial> make_sim_serial(SimScript script, Clock& clock) {
+  return std::make_unique<SimSerial>(std::move(script), clock);
 }
 
 }  // namespace zqt

@@ -3,8 +3,6 @@
 // device that stays powered: what it sends waits until a receive takes it.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
@@ -12,10 +10,7 @@
 
 namespace zqt {
 
-// Milliseconds on a clock that only goes forward.
-using MonotonicMs = std::function<std::int64_t()>;
-
-// `now` defaults to the system's monotonic clock.
-std::unique_ptr<Serial> make_sim_serial(SimScript script, MonotonicMs now = {});
+// Replies fall due and waits end by `clock`.
+std::unique_ptr<Serial> make_sim_serial(SimScript script, Clock& clock);
 
 }  // namespace zqt

@@ -160,10 +160,17 @@ bool MemoryFiles::remove(const char* path) {
 
 void MemoryFiles::close(Handle) {}
 
-void FakeClock::sleep_ms(std::uint32_t milliseconds) {
-  sleeps.push_back(milliseconds);
-  now_ms += milliseconds;
+int FakeClock::wait_for_sources(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
+                                OnStop on_stop) {
+  if (count > 0) {
+    const int ready = poll_sources(sources, count, 0, on_stop);
+    if (ready > 0 || deadline_ms <= now_ms) return ready;
+  }
+  const std::uint64_t until = std::max(deadline_ms, now_ms);
+  sleeps.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(until - now_ms, UINT32_MAX)));
+  now_ms = until;
   if (on_sleep) on_sleep(now_ms);
+  return count > 0 ? poll_sources(sources, count, 0, on_stop) : 0;
 }
 
 int FakeSerial::configure(const char* port, std::uint32_t bitrate, char parity, std::uint16_t data_bits,

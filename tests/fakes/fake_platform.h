@@ -93,14 +93,19 @@ class MemoryFiles final : public Files {
   int error_ = 0;
 };
 
-// Time stands still except when the code sleeps.
+// Time stands still except when the code waits: a wait looks at its
+// descriptors (real ones: a socket, a pseudo-terminal) without blocking and,
+// when none is ready, lets the time pass at once to its deadline.
 class FakeClock final : public Clock {
  public:
-  void sleep_ms(std::uint32_t milliseconds) override;
   std::uint64_t monotonic_ms() override { return now_ms; }
   std::uint64_t now_ms = 0;
-  std::vector<std::uint32_t> sleeps;
-  std::function<void(std::uint64_t now)> on_sleep;  // runs after each sleep
+  std::vector<std::uint32_t> sleeps;                // how long each wait let pass
+  std::function<void(std::uint64_t now)> on_sleep;  // runs after each wait that let time pass
+
+ protected:
+  int wait_for_sources(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
+                       OnStop on_stop) override;
 };
 
 class FakeSpeaker final : public Speaker {

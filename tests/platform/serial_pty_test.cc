@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "fakes/fake_platform.h"
 #include "platform/port_lock.h"
 #include "platform/posix_serial.h"
 #include "platform/reopen_pacing.h"
@@ -70,7 +71,10 @@ class PosixSerialOnPty : public ::testing::Test {
 
   PtyPair pty;
   std::string lock_dir = make_lock_dir();
-  std::unique_ptr<Serial> serial = make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, {}, {}});
+  // Waits and time-outs pass on it at once.
+  testing::FakeClock clock;
+  std::unique_ptr<Serial> serial =
+      make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, {}, {}}, nullptr, &clock);
 };
 
 TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingOnOneDescriptorForTheRun) {
@@ -231,7 +235,9 @@ TEST_F(PosixSerialOnPty, WriteGivesUpWhenTheDeviceHoldsTheLineWithXoff) {
   (void)::poll(&p, 1, 200);  // let the line discipline see the XOFF
   const std::string block(256 * 1024, 'x');
   auto start = std::chrono::steady_clock::now();
+  const std::uint64_t before = clock.now_ms;
   const SerialSent sent = serial->write(block.data(), block.size());
+  EXPECT_EQ(clock.now_ms, before + 210) << "the write's time-out";
   EXPECT_LT(seconds_since(start), 3.0);
   EXPECT_LT(sent.bytes, block.size());
   EXPECT_FALSE(sent.failed) << "dropped, not failed";
@@ -271,9 +277,9 @@ TEST_F(PosixSerialOnPty, AFailedDeviceIsLetGoAndOpenedAgainByItsName) {
   EXPECT_EQ(pty.receive(2), "AT");
   ::testing::internal::CaptureStderr();
   pty.close_master();
-  auto start = std::chrono::steady_clock::now();
+  const std::uint64_t start = clock.now_ms;
   EXPECT_FALSE(serial->wait_input(300)) << "a line that hung up reads as silence";
-  EXPECT_GE(seconds_since(start), 0.25) << "until the time is up";
+  EXPECT_EQ(clock.now_ms, start + 300) << "until the time is up";
   EXPECT_EQ(serial->receive_count(), 0);
   EXPECT_NE(::access(lock_file.c_str(), F_OK), 0) << "the lock file goes with the device";
   EXPECT_EQ(configure(), 1);
@@ -324,8 +330,8 @@ TEST_F(PosixSerialOnPty, AUsbAdapterPluggedInAgainIsFoundUnderItsNewName) {
     std::filesystem::create_symlink(device.path(), tree.root + "/dev/" + name);
   };
   plug_in("ttyUSB0", "1-1", pty);
-  std::unique_ptr<Serial> usb =
-      make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, "usb:0403:6001", tree.root});
+  std::unique_ptr<Serial> usb = make_posix_serial(
+      DeviceSetup{"", false, {}, false, {lock_dir}, "usb:0403:6001", tree.root}, nullptr, &clock);
   ASSERT_EQ(usb->configure("COM2", 9600, 'N', 8, 1), 0);
   ASSERT_TRUE(usb->open("COM2"));
   EXPECT_EQ(usb->device(), tree.root + "/dev/ttyUSB0");

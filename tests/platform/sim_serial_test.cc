@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "fakes/fake_platform.h"
+
 namespace zqt {
 namespace {
 
@@ -15,7 +17,8 @@ class SimSerialTest : public ::testing::Test {
   void load(const std::string& rules) {
     SimScript script;
     ASSERT_EQ(parse_sim_script(rules, script), "");
-    serial = make_sim_serial(script, [this] { return now; });
+    clock.now_ms = 1000;
+    serial = make_sim_serial(script, clock);
     ASSERT_EQ(serial->configure("COM2", 9600, 'N', 8, 1), 0);
   }
   void send(const std::string& text) {
@@ -25,13 +28,13 @@ class SimSerialTest : public ::testing::Test {
   }
   // What a receive would take at time `at`.
   std::string received_at(std::int64_t at) {
-    now = at;
+    clock.now_ms = static_cast<std::uint64_t>(at);
     std::string got;
     while (serial->receive_count() > 0) got += static_cast<char>(serial->read_byte());
     return got;
   }
 
-  std::int64_t now = 1000;
+  testing::FakeClock clock;
   std::unique_ptr<Serial> serial;
 };
 

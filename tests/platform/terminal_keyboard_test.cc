@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/posix_keyboard.h"
+#include "platform/posix_platform.h"
 #include "platform/pty_pair.h"
 #include "platform/terminal_mode.h"
 
@@ -25,7 +26,7 @@ class PipeKeyboard : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::pipe(fds_), 0);
-    keyboard_ = make_fd_keyboard(fds_[0], false);
+    keyboard_ = make_fd_keyboard(fds_[0], false, system_clock());
   }
   void TearDown() override {
     ::close(fds_[0]);
@@ -73,7 +74,7 @@ class TerminalKeyboard : public ::testing::Test {
     ASSERT_TRUE(pty_.ok());
     termios raw = raw_key_mode(pty_.mode());
     ASSERT_EQ(::tcsetattr(pty_.slave, TCSANOW, &raw), 0);
-    keyboard_ = make_fd_keyboard(pty_.slave, true);
+    keyboard_ = make_fd_keyboard(pty_.slave, true, system_clock());
   }
 
   // Milliseconds a get_key() took, its key in `key`.
