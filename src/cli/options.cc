@@ -30,6 +30,7 @@ enum OptionId : int {
   kLine,
   kRxTimeout,
   kSharePort,
+  kWaitPort,
   kDirectory = 'C',
   kListPorts = 300,
   kExportRecords,
@@ -55,6 +56,7 @@ constexpr struct option kLongOptions[] = {
     {"rx-timeout", required_argument, nullptr, kRxTimeout},
     {"crlf", no_argument, nullptr, kCrlf},
     {"share-port", no_argument, nullptr, kSharePort},
+    {"wait-port", optional_argument, nullptr, kWaitPort},
     {"keys", no_argument, nullptr, kKeys},
     {"directory", required_argument, nullptr, kDirectory},
     {"list-ports", no_argument, nullptr, kListPorts},
@@ -113,6 +115,9 @@ const std::vector<OptionDoc>& option_docs() {
       {"crlf", nullptr, "a reply line ends at CR or LF; empty lines are dropped"},
       {"share-port", nullptr,
        "let other programs use the serial device during the run (held exclusively without)"},
+      {"wait-port", "[=SECONDS]",
+       "wait, at start and whenever the port is opened again, until the device is there and no other "
+       "program holds it (at most SECONDS; default: no limit)"},
       {"keys", nullptr, "show what each key of this terminal decodes to, until Ctrl-C"},
       {"directory", "DIR",
        "(also -C DIR) run as if started in DIR: the script, the other files named and the record "
@@ -138,7 +143,8 @@ const char* help_text() {
     for (const OptionDoc& d : option_docs()) {
       std::string head = d.short_name != 0 ? std::string("  -") + d.short_name + ", --" : "      --";
       head += d.name;
-      if (d.argument != nullptr) head += std::string(" ") + d.argument;
+      // An optional argument is written on to the name: --wait-port[=SECONDS].
+      if (d.argument != nullptr) head += (d.argument[0] == '[' ? "" : " ") + std::string(d.argument);
       if (head.size() < 30)
         head.append(30 - head.size(), ' ');
       else
@@ -198,6 +204,13 @@ std::string parse_options(int argc, char** argv, Options& options) {
         break;
       case kSharePort:
         options.share_port = true;
+        break;
+      case kWaitPort:
+        options.wait_port = true;
+        options.wait_port_s = 0;
+        if (optarg != nullptr && !parse_seconds(optarg, options.wait_port_s)) {
+          return std::string("--wait-port takes whole seconds from 1 to 86400, not '") + optarg + "'";
+        }
         break;
       case kLog:
       case kLogAppend:

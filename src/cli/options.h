@@ -20,6 +20,8 @@ struct Options {
   bool trace = false;               // --trace: each executed line and what it did
   bool crlf = false;                // --crlf: a reply line ends at CR or LF
   bool share_port = false;          // --share-port: hold the device shared, not exclusively
+  bool wait_port = false;           // --wait-port[=SECONDS]: wait for the port to be there and free
+  std::uint32_t wait_port_s = 0;    // ... at most this long; 0: no limit
   bool sync = false;                // --sync: each record write is on the disk before the script goes on
   std::string log_path;             // --log FILE: transcript of the run; empty: none
   bool log_jsonl = false;           // --log-format jsonl: the transcript as JSON Lines

@@ -117,10 +117,10 @@ void JsonTranscript::notice(std::string_view message) {
   finish();
 }
 
-void JsonTranscript::could_not_start() {
+void JsonTranscript::could_not_start(int status) {
   begin("end");
   text("outcome", "could not start");
-  number("status", 2);
+  number("status", status);
   finish();
 }
 

@@ -34,7 +34,7 @@ class JsonTranscript final : public RunEvents, public TrafficLog {
   void script_loaded(std::string_view path, std::size_t bytes, std::size_t labels);
   void keystrokes_loaded(std::string_view path);
   void notice(std::string_view text);
-  void could_not_start();
+  void could_not_start(int status = 2);
 
   void key(std::string_view name, bool ended) override;
   void sent(std::string_view port, std::string_view bytes) override;

@@ -73,8 +73,10 @@ bool same_settings(const LineSettings& a, const LineSettings& b) {
 
 class NetSerial final : public Serial {
  public:
-  NetSerial(const PortSpec& spec, const LineSettings* line, Console& console, Clock& clock)
+  NetSerial(const PortSpec& spec, const LineSettings* line, const PortWaiting& waiting, Console& console,
+            Clock& clock)
       : spec_(spec),
+        waiting_(waiting),
         clock_(clock),
         telnet_(spec.kind == PortKind::kRfc2217),
         line_given_(line != nullptr),
@@ -142,6 +144,7 @@ class NetSerial final : public Serial {
   bool settle_line(const LineSettings& wanted);
 
   const PortSpec spec_;
+  const PortWaiting waiting_;
   Clock& clock_;
   const bool telnet_;
   const bool line_given_;
@@ -492,8 +495,18 @@ bool NetSerial::open(const char* port) {
 
 bool NetSerial::reconnect() {
   if (pacing_.not_before_ms() != 0) clock_.sleep_until(pacing_.not_before_ms());
-  if (stop_requested() != 0) return false;
-  return connect_session(wanted_);
+  const std::uint64_t give_up = waiting_.deadline(now());
+  for (bool told = false;;) {
+    if (stop_requested() != 0) return false;
+    if (connect_session(wanted_)) return true;
+    // --wait-port: a far end that is not there yet is asked again.
+    if (!waiting_.on || stop_requested() != 0 || now() >= give_up) return false;
+    if (!told) {
+      told = true;
+      tell("waiting for the far end to take the connection (--wait-port)");
+    }
+    clock_.sleep_until(std::min(now() + kPortRetryMs, give_up));
+  }
 }
 
 int NetSerial::receive_count() {
@@ -572,9 +585,9 @@ SerialSent NetSerial::write(const char* bytes, std::size_t count) {
 
 }  // namespace
 
-std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console,
-                                        Clock& clock) {
-  return std::make_unique<NetSerial>(spec, line, console, clock);
+std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line,
+                                        const PortWaiting& waiting, Console& console, Clock& clock) {
+  return std::make_unique<NetSerial>(spec, line, waiting, console, clock);
 }
 
 }  // namespace zqt

@@ -17,13 +17,14 @@
 
 #include "platform/platform.h"
 #include "platform/port_spec.h"
+#include "platform/port_wait.h"
 #include "platform/serial_settings.h"
 
 namespace zqt {
 
 // `line` (nullptr: none) replaces the settings the commands ask for; every
 // wait and every time-out goes through `clock`.
-std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line, Console& console,
-                                        Clock& clock);
+std::unique_ptr<Serial> make_net_serial(const PortSpec& spec, const LineSettings* line,
+                                        const PortWaiting& waiting, Console& console, Clock& clock);
 
 }  // namespace zqt

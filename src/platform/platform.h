@@ -140,7 +140,8 @@ class Clock {
 
   // Waits until one of `sources` is ready (their `ready` filled), until
   // `deadline_ms` or until a stop is asked for, whichever comes first; the
-  // number of sources ready (0: the time is up or a stop). The screen's
+  // number of sources ready (0: the time is up or a stop). Once the deadline
+  // has passed it returns 0 at once, however ready a source is. The screen's
   // output is written out first, so what a script printed is seen while
   // it waits.
   int wait_until(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,

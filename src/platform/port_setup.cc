@@ -62,12 +62,14 @@ std::unique_ptr<Serial> make_serial(const PortSetup& setup, Console& console, Cl
       return make_sim_serial(setup.sim, clock);
     case PortKind::kTcp:
     case PortKind::kRfc2217:
-      return make_net_serial(setup.spec, setup.line_given ? &setup.line : nullptr, console, clock);
+      return make_net_serial(setup.spec, setup.line_given ? &setup.line : nullptr, setup.waiting, console,
+                             clock);
     case PortKind::kDevice:
       break;
   }
   return make_posix_serial(
-      DeviceSetup{setup.spec.path, setup.line_given, setup.line, setup.share, {}, setup.spec.usb, {}},
+      DeviceSetup{
+          setup.spec.path, setup.line_given, setup.line, setup.share, {}, setup.spec.usb, {}, setup.waiting},
       &console, &clock);
 }
 

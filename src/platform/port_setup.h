@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/port_spec.h"
+#include "platform/port_wait.h"
 #include "platform/serial_settings.h"
 #include "platform/sim_rules.h"
 
@@ -18,8 +19,9 @@ struct PortSetup {
   PortSpec spec;
   bool line_given = false;  // --line replaces the settings the commands ask for
   LineSettings line;
-  SimScript sim;       // the rules of a sim: port
-  bool share = false;  // --share-port: a device is held shared, without a lock file
+  SimScript sim;        // the rules of a sim: port
+  bool share = false;   // --share-port: a device is held shared, without a lock file
+  PortWaiting waiting;  // --wait-port
 };
 
 // `port_option` is what --port gives after "COM2=" (empty: not given), `env_spec` the

@@ -12,12 +12,14 @@ int PosixClock::wait_for_sources(WaitSource* sources, std::size_t count, std::ui
   for (;;) {
     if (on_stop == OnStop::kEnd && stop_requested() != 0) return 0;
     const std::uint64_t now = monotonic_ms();
-    const std::uint64_t left = deadline_ms > now ? deadline_ms - now : 0;
-    if (left == 0 && count == 0) return 0;
+    // A wait whose time is up looks at nothing: a source that is always
+    // ready (a far end that never pauses) cannot keep it going.
+    if (deadline_ms <= now) return 0;
+    const std::uint64_t left = deadline_ms - now;
     const int ready =
         poll_sources(sources, count,
                      left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX, on_stop);
-    if (ready > 0 || left == 0 || monotonic_ms() >= deadline_ms) return ready;
+    if (ready > 0 || monotonic_ms() >= deadline_ms) return ready;
   }
 }
 

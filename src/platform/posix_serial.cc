@@ -23,6 +23,7 @@
 #include "platform/reopen_pacing.h"
 #include "platform/serial_devices.h"
 #include "platform/serial_settings.h"
+#include "platform/stop_request.h"
 
 namespace zqt {
 namespace {
@@ -89,8 +90,12 @@ class PosixSerial final : public Serial {
  private:
   // The device path of a port name, into path_.
   bool resolve(const char* port);
-  // Opens, checks and locks the device of `port` unless it is held already.
+  // Opens, checks and locks the device of `port` unless it is held already
+  // (with --wait-port, waits for it).
   bool hold(const char* port);
+  // Opens, checks and locks the device of `port` now; false (told, with
+  // absent_ or held_elsewhere_ set when that was why) when it cannot.
+  bool take(const char* port);
   // Opens path_ and checks that it is a terminal; -1 (told) when not.
   int open_terminal(const char* port);
   void advise_on_permission(const char* port);
@@ -117,6 +122,8 @@ class PosixSerial final : public Serial {
   int fd_ = -1;
   char port_[16] = "";  // the port name of the held device
   bool held_elsewhere_ = false;
+  bool absent_ = false;  // the last open failed because the device is not there
+  long holder_ = 0;      // the process that holds the device, when known
   bool permission_advised_ = false;
   bool settings_applied_ = false;  // the settings below were applied to fd_
   dev_t held_device_ = 0;          // the device number of fd_
@@ -148,6 +155,7 @@ bool PosixSerial::resolve(const char* port) {
     }
     std::snprintf(path_, sizeof path_, "%s", setup_.usb.c_str());
     notice(port, why.c_str(), 0);
+    absent_ = why.find("matches no") != std::string::npos || why.find("has no USB") != std::string::npos;
     return false;
   }
   if (!setup_.path.empty()) {
@@ -176,6 +184,7 @@ int PosixSerial::open_terminal(const char* port) {
   if (fd < 0) {
     const int err = errno;
     notice(port, "cannot open", err);
+    absent_ = err == ENOENT || err == ENODEV || err == ENXIO;
     if (err == EACCES) advise_on_permission(port);
     return -1;
   }
@@ -196,6 +205,7 @@ bool PosixSerial::lock(int fd, const char* port) {
     }
     held_elsewhere_ = true;
     const pid_t holder = flock_holder(fd);
+    holder_ = holder;
     if (holder > 0) {
       std::snprintf(what, sizeof what, "in use: held by process %ld", static_cast<long>(holder));
     } else {
@@ -221,6 +231,7 @@ bool PosixSerial::lock(int fd, const char* port) {
       break;
   }
   held_elsewhere_ = true;
+  holder_ = lock_file_.holder();
   if (lock_file_.holder() > 0) {
     std::snprintf(what, sizeof what, "in use: held by process %ld (lock file %s)",
                   static_cast<long>(lock_file_.holder()), lock_file_name(device).c_str());
@@ -235,9 +246,37 @@ bool PosixSerial::lock(int fd, const char* port) {
 bool PosixSerial::hold(const char* port) {
   if (fd_ >= 0 && std::strcmp(port, port_) == 0 && still_held()) return true;
   release();
-  held_elsewhere_ = false;
   // A port that keeps failing is not opened again in a tight loop.
   if (pacing_.not_before_ms() != 0) clock_.sleep_until(pacing_.not_before_ms());
+  const std::uint64_t give_up = setup_.waiting.deadline(clock_.monotonic_ms());
+  for (bool told = false;;) {
+    if (take(port)) return true;
+    // --wait-port: a device that is not there, or that another program
+    // holds, is tried again until it can be had.
+    const std::uint64_t now = clock_.monotonic_ms();
+    if (!setup_.waiting.on || !(absent_ || held_elsewhere_) || stop_requested() != 0 || now >= give_up)
+      return false;
+    if (!told) {
+      told = true;
+      char what[128];
+      if (absent_) {
+        std::snprintf(what, sizeof what, "waiting for the device to appear (--wait-port)");
+      } else if (holder_ > 0) {
+        std::snprintf(what, sizeof what, "waiting for process %ld to let the device go (--wait-port)",
+                      holder_);
+      } else {
+        std::snprintf(what, sizeof what, "waiting for the other program to let the device go (--wait-port)");
+      }
+      notices_.tell(port, path_, what);
+    }
+    clock_.sleep_until(std::min(now + kPortRetryMs, give_up));
+  }
+}
+
+bool PosixSerial::take(const char* port) {
+  held_elsewhere_ = false;
+  absent_ = false;
+  holder_ = 0;
   if (!resolve(port)) return false;
   int fd = open_terminal(port);
   if (fd < 0) return false;

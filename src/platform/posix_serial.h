@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/port_wait.h"
 #include "platform/serial_settings.h"
 
 namespace zqt {
@@ -43,6 +44,9 @@ struct DeviceSetup {
   // Put before /sys and /dev when looking up a usb: adapter (tests: a copy
   // of the tree); empty for the machine itself.
   std::string device_root;
+  // --wait-port: a device that does not exist, or that another program
+  // holds, is waited for.
+  PortWaiting waiting;
 };
 
 // Notices go through `console` (standard error without one); waits and

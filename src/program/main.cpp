@@ -52,13 +52,14 @@ int main(int argc, char** argv) {
   zqt::PortSetup port;
   // A usb: port must name one adapter at start; each open looks it up again.
   std::string usb_device = options.port;
-  error = zqt::resolve_usb_port(usb_device, std::getenv("ZQT_COM2"));
+  if (!options.wait_port) error = zqt::resolve_usb_port(usb_device, std::getenv("ZQT_COM2"));
   if (error.empty()) error = zqt::make_port_setup(options.port, std::getenv("ZQT_COM2"), options.line, port);
   if (!error.empty()) {
     std::fprintf(stderr, "zqt: %s\n", error.c_str());
     return 2;
   }
   port.share = options.share_port;
+  port.waiting = zqt::PortWaiting{options.wait_port, options.wait_port_s};
   if (port.spec.kind == zqt::PortKind::kSim) options.sim_rules = port.spec.path;
   zqt::install_signal_handling();
   int code;

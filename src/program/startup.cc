@@ -144,6 +144,13 @@ int run_script(Platform& platform, const Options& options, const RunLogs& logs, 
           format("%s: not enough memory to load the keystroke script", args[2].c_str()).c_str());
     }
   }
+  // --wait-port: the script begins once its port is there and free.
+  if (st.options.wait_port && !platform.serial.open(kPortName)) {
+    flush(st);
+    if (logs.text != nullptr) logs.text->event("end, the port could not be had, exit status 4");
+    if (logs.json != nullptr) logs.json->could_not_start(static_cast<int>(ExitStatus::kPortUnusable));
+    return st.options.no_status ? 0 : static_cast<int>(ExitStatus::kPortUnusable);
+  }
   int status;
   try {
     status = run_loop(st);

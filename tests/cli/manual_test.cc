@@ -87,7 +87,7 @@ TEST(Manual, HasAnEntryForEveryOptionAndNoOther) {
     else if (d.argument == nullptr)
       head += ".B \\-\\-" + roff(d.name) + "\n";
     else
-      head += ".BI \\-\\-" + roff(d.name) + " \" " + d.argument + "\"\n";
+      head += ".BI \\-\\-" + roff(d.name) + (d.argument[0] == '[' ? " \"" : " \" ") + d.argument + "\"\n";
     EXPECT_NE(options.find(head), std::string::npos) << "the manual has no entry" << head;
     wanted.insert("\\-\\-" + roff(d.name));
   }

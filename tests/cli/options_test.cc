@@ -74,6 +74,15 @@ TEST(Options, PortAndReceiveSettings) {
   EXPECT_EQ(p.options.line, "115200,8N1,none");
   EXPECT_EQ(p.options.rx_timeout_s, 5u);
   EXPECT_TRUE(p.options.crlf);
+  EXPECT_FALSE(p.options.wait_port);
+  // The limit of --wait-port is optional: without it the wait has none.
+  for (const auto& [word, limit] : {std::pair<const char*, std::uint32_t>{"--wait-port", 0},
+                                    std::pair<const char*, std::uint32_t>{"--wait-port=90", 90}}) {
+    Parsed w = parse({"--wait-port=7", word, "T.ZQT"});
+    ASSERT_EQ(w.error, "") << word;
+    EXPECT_TRUE(w.options.wait_port);
+    EXPECT_EQ(w.options.wait_port_s, limit) << word;
+  }
 }
 
 TEST(Options, BadOptionsAreRefusedWithAReason) {
@@ -82,6 +91,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {"--port", "/dev/ttyS0"}, {"--port", "COM2="},
       {"--rx-timeout", "0"},    {"--rx-timeout", "ten"},
       {"--rx-timeout", "-1"},   {"--rx-timeout", "99999999999"},
+      {"--wait-port=0"},        {"--wait-port=soon"},
   };
   for (const auto& words : cases) {
     EXPECT_NE(parse(words).error, "") << words[0];

@@ -163,8 +163,9 @@ void MemoryFiles::close(Handle) {}
 int FakeClock::wait_for_sources(WaitSource* sources, std::size_t count, std::uint64_t deadline_ms,
                                 OnStop on_stop) {
   if (count > 0) {
+    if (deadline_ms <= now_ms) return 0;  // the time is up: nothing is looked at
     const int ready = poll_sources(sources, count, 0, on_stop);
-    if (ready > 0 || deadline_ms <= now_ms) return ready;
+    if (ready > 0) return ready;
   }
   const std::uint64_t until = std::max(deadline_ms, now_ms);
   sleeps.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(until - now_ms, UINT32_MAX)));

@@ -63,13 +63,14 @@ class NetSerialOnFakeClock : public ::testing::Test {
 // run its 0.5 s settle and 1 s for the far end to close: all on the clock.
 TEST_F(NetSerialOnFakeClock, EveryWaitCountsOnTheClock) {
   auto start = std::chrono::steady_clock::now();
-  std::unique_ptr<Serial> telnet = make_net_serial(far_end.spec(PortKind::kRfc2217), nullptr, console, clock);
+  std::unique_ptr<Serial> telnet =
+      make_net_serial(far_end.spec(PortKind::kRfc2217), nullptr, {}, console, clock);
   EXPECT_EQ(telnet->configure("COM2", 9600, 'N', 8, 1), 1);
   EXPECT_EQ(clock.now_ms, 4000u) << "3 s for the far end to answer";
   ASSERT_FALSE(console.notices.empty());
   EXPECT_NE(console.notices.back().find("no answer to the COM-PORT-OPTION"), std::string::npos);
 
-  std::unique_ptr<Serial> raw = make_net_serial(far_end.spec(PortKind::kTcp), nullptr, console, clock);
+  std::unique_ptr<Serial> raw = make_net_serial(far_end.spec(PortKind::kTcp), nullptr, {}, console, clock);
   ASSERT_EQ(raw->configure("COM2", 9600, 'N', 8, 1), 0);
   ASSERT_TRUE(raw->open("COM2"));
   EXPECT_FALSE(raw->wait_input(30000));

@@ -74,7 +74,7 @@ class PosixSerialOnPty : public ::testing::Test {
   // Waits and time-outs pass on it at once.
   testing::FakeClock clock;
   std::unique_ptr<Serial> serial =
-      make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, {}, {}}, nullptr, &clock);
+      make_posix_serial(DeviceSetup{"", false, {}, false, {lock_dir}, {}, {}, {}}, nullptr, &clock);
 };
 
 TEST_F(PosixSerialOnPty, ConfigureLeavesTheLineRawWithEverySettingOnOneDescriptorForTheRun) {
@@ -146,7 +146,8 @@ TEST_F(PosixSerialOnPty, AnotherHolderMakesThePortUnavailableAtOnce) {
   } cases[] = {
       {LOCK_SH, false, false}, {LOCK_EX, false, false}, {LOCK_SH, true, true}, {LOCK_EX, true, false}};
   for (const Case& c : cases) {
-    std::unique_ptr<Serial> port = make_posix_serial(DeviceSetup{"", false, {}, c.share, {lock_dir}, {}, {}});
+    std::unique_ptr<Serial> port =
+        make_posix_serial(DeviceSetup{"", false, {}, c.share, {lock_dir}, {}, {}, {}});
     set_line_4800();
     auto start = std::chrono::steady_clock::now();
     {
@@ -331,7 +332,7 @@ TEST_F(PosixSerialOnPty, AUsbAdapterPluggedInAgainIsFoundUnderItsNewName) {
   };
   plug_in("ttyUSB0", "1-1", pty);
   std::unique_ptr<Serial> usb = make_posix_serial(
-      DeviceSetup{"", false, {}, false, {lock_dir}, "usb:0403:6001", tree.root}, nullptr, &clock);
+      DeviceSetup{"", false, {}, false, {lock_dir}, "usb:0403:6001", tree.root, {}}, nullptr, &clock);
   ASSERT_EQ(usb->configure("COM2", 9600, 'N', 8, 1), 0);
   ASSERT_TRUE(usb->open("COM2"));
   EXPECT_EQ(usb->device(), tree.root + "/dev/ttyUSB0");

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """zqt's network ports against far ends that misbehave on purpose: ones that
-stream telnet commands without data (IAC NOP, IAC WILL 99, a subnegotiation
-that never ends), and one that resets every connection. Each far end is a
+stream data or telnet commands without a pause (IAC NOP, IAC WILL 99, a
+subnegotiation that never ends), one that accepts and never answers, and one
+that resets every connection. A stop signal ends the run at once against
+each of them. Each far end is a
 small server in this test, on a loopback port picked free at run time; each
 one stops by itself.
 
@@ -25,13 +27,11 @@ COM_PORT = 44
 STREAM_LIMIT_S = 30  # a far end stops streaming by itself after this
 
 
-class Streamer(threading.Thread):
-    """Accepts connections and streams `chunk` on each, after `head`, until
-    the connection goes or the time limit; reads and drops what zqt sends."""
+class Silent(threading.Thread):
+    """Takes connections into its backlog and never accepts or answers them."""
 
-    def __init__(self, chunk, head=b""):
+    def __init__(self):
         super().__init__(daemon=True)
-        self.chunk, self.head = chunk * (4096 // len(chunk)), head
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(4)
@@ -40,7 +40,13 @@ class Streamer(threading.Thread):
         self.start()
 
     def run(self):
-        self.listener.settimeout(1)
+        self.stop.wait(STREAM_LIMIT_S)
+        self.listener.close()
+
+    def accept_each(self, handle):
+        """Accepts connections and hands each to `handle(conn, end)` until
+        stopped or the time limit `end`."""
+        self.listener.settimeout(0.2)
         end = time.monotonic() + STREAM_LIMIT_S
         with self.listener:
             while not self.stop.is_set() and time.monotonic() < end:
@@ -48,7 +54,20 @@ class Streamer(threading.Thread):
                     conn, _ = self.listener.accept()
                 except socket.timeout:
                     continue
-                threading.Thread(target=self.stream, args=(conn, end), daemon=True).start()
+                handle(conn, end)
+
+
+class Streamer(Silent):
+    """Accepts connections and streams `chunk` on each, after `head`, until
+    the connection goes or the time limit; reads and drops what zqt sends."""
+
+    def __init__(self, chunk, head=b""):
+        self.chunk, self.head = chunk * (4096 // len(chunk)), head
+        super().__init__()
+
+    def run(self):
+        self.accept_each(lambda conn, end: threading.Thread(target=self.stream, args=(conn, end),
+                                                            daemon=True).start())
 
     def stream(self, conn, end):
         # Whole chunks only: a command cut in two would turn into data.
@@ -71,6 +90,18 @@ class Streamer(threading.Thread):
                 continue
             except OSError:
                 return
+
+
+class Resetter(Silent):
+    """Accepts every connection and resets it at once."""
+
+    def run(self):
+        self.accept_each(self.reset)
+
+    @staticmethod
+    def reset(conn, _end):
+        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        conn.close()
 
 
 class HostileFarEndTest(unittest.TestCase):
@@ -111,17 +142,32 @@ class HostileFarEndTest(unittest.TestCase):
                 if name.startswith("a sub"):
                     self.assertEqual(err.count(b"subnegotiation"), 1, err)
 
-    def test_a_stop_signal_ends_the_run_within_a_second_while_commands_stream(self):
-        for head in (b"", bytes([IAC, SB, COM_PORT, 1])):
-            with self.subTest(head=head):
-                far_end = Streamer(bytes([IAC, NOP]), head)
-                proc = self.start_zqt(far_end.port, "--rx-timeout", "60")
+    # SIGTERM while the far end keeps zqt as busy as it can: the run ends by
+    # the signal at once (the goal is 0.2 s; the bound here leaves room for
+    # a loaded machine).
+    def test_a_stop_signal_ends_the_run_at_once_whatever_the_far_end_does(self):
+        loop = b'.L\r\nXM,"AT"\r\nV2\r\nG.L\r\n'
+        cases = {
+            "a raw TCP data stream": (lambda: Streamer(b"0123456789abcdef"), "tcp", b"V2\r\nE\r\n"),
+            "telnet commands": (lambda: Streamer(bytes([IAC, NOP])), "rfc2217", b"V2\r\nE\r\n"),
+            "IAC WILL requests": (lambda: Streamer(bytes([IAC, WILL, 99])), "rfc2217", b"V2\r\nE\r\n"),
+            "an endless subnegotiation": (lambda: Streamer(bytes([IAC, NOP]), bytes([IAC, SB, COM_PORT, 1])),
+                                          "rfc2217", b"V2\r\nE\r\n"),
+            "accepts and never answers": (Silent, "rfc2217", b"V2\r\nE\r\n"),
+            "resets every connection": (Resetter, "tcp", loop),
+        }
+        for name, (make, kind, script) in cases.items():
+            with self.subTest(name):
+                far_end = make()
+                proc = self.start_zqt(far_end.port, "--rx-timeout", "60", script=script, kind=kind)
                 try:
                     time.sleep(1.5)  # in the settle wait or the receive
                     stopped = time.monotonic()
                     proc.send_signal(signal.SIGTERM)
                     proc.communicate(timeout=10)
-                    self.assertLess(time.monotonic() - stopped, 1.0)
+                    seconds = time.monotonic() - stopped
+                    print("%s: stopped in %.3f s" % (name, seconds), file=sys.stderr)
+                    self.assertLess(seconds, 0.5)
                     self.assertEqual(proc.returncode, -signal.SIGTERM)  # it ends by the signal
                 finally:
                     proc.kill()
