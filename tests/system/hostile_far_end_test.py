@@ -146,7 +146,8 @@ class HostileFarEndTest(unittest.TestCase):
     # the signal at once (the goal is 0.2 s; the bound here leaves room for
     # a loaded machine).
     def test_a_stop_signal_ends_the_run_at_once_whatever_the_far_end_does(self):
-        loop = b'.L\r\nXM,"AT"\r\nV2\r\nG.L\r\n'
+        # Receives one after another: each connects again, and is reset.
+        loop = b'.L\r\nV2\r\nG.L\r\n'
         cases = {
             "a raw TCP data stream": (lambda: Streamer(b"0123456789abcdef"), "tcp", b"V2\r\nE\r\n"),
             "telnet commands": (lambda: Streamer(bytes([IAC, NOP])), "rfc2217", b"V2\r\nE\r\n"),
