@@ -11,12 +11,13 @@ enum class Op : std::uint8_t {
   // Numbers. Slots 0..9 are the numeric registers, kNumWork to kNumWork + 3
   // hold the partial values of a condition's two sides. Sums and
   // differences wrap.
-  kSetK,  // slot a = x
-  kSetR,  // slot a = slot b
-  kAddK,  // slot a = slot b + x (a subtraction of a literal adds its negation)
-  kAddR,  // slot a = slot b + slot c
-  kSubR,  // slot a = slot b - slot c
-  kDivR,  // slot a = slot b / slot c; a divisor of 0 runs the line the general way
+  kSetK,    // slot a = x
+  kSetR,    // slot a = slot b
+  kAddK,    // slot a = slot b + x (a subtraction of a literal adds its negation)
+  kAddR,    // slot a = slot b + slot c
+  kSubR,    // slot a = slot b - slot c
+  kDivR,    // slot a = slot b / slot c; a divisor of 0 runs the line the general way
+  kLength,  // slot a = the length of string register b
   // Compare and branch: to line z (first instruction y when known) when
   // slot a is less than, at most, or equal to x (K) or slot b (R), or when it
   // is not, with c set.

@@ -137,6 +137,7 @@ class Compiler {
   // go to slot `work`, and `work` + 1 holds a literal that must be in a slot.
   bool chain(std::uint32_t at, std::uint8_t work, Number& result) {
     const OperandNode& node = code_.nodes[at];
+    if (node.kind == Kind::kNumLength) return length(node, work, result);
     Number left;
     if (!term(node, left)) return false;
     if (node.tail == Tail::kEnd || node.tail == Tail::kKeep) {
@@ -147,6 +148,18 @@ class Compiler {
     Number right;
     if (!chain(node.next, work, right)) return false;
     return combine(node.tail, left, right, work, result);
+  }
+
+  // The length of a string register ("[$1]"), as the last term of its chain:
+  // evaluated first, it has the chain's work slot to itself.
+  bool length(const OperandNode& node, std::uint8_t work, Number& result) {
+    const OperandNode& inner = code_.nodes[node.inner];
+    if ((node.tail != Tail::kEnd && node.tail != Tail::kKeep) || inner.kind != Kind::kStrRegister ||
+        inner.tail != Tail::kEnd)
+      return false;
+    emit(Op::kLength, work, inner.index);
+    result = {false, 0, work};
+    return true;
   }
 
   bool combine(Tail tail, Number left, Number right, std::uint8_t work, Number& result) {

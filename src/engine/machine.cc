@@ -308,6 +308,8 @@ void print_literal(Interpreter& st, Text text) {
     case Op::kSubR:
     case Op::kDivR:
       return in.a < kNumSlots && in.b < kNumSlots && in.c < kNumSlots;
+    case Op::kLength:
+      return in.a < kNumSlots && in.b < kRegisterCount;
     case Op::kLoopK:
       return in.a < kNumSlots && in.b < kNumSlots && (in.c & 3) <= 2;
     case Op::kJumpLtK:
@@ -362,10 +364,10 @@ Outcome run_compiled(Interpreter& st) {
   // of the next, so that each kind of instruction has a branch of its own to
   // predict.
   static constexpr void* kLabels[] = {
-      &&set_k,       &&set_r,     &&add_k,     &&add_r,     &&sub_r,      &&div_r,       &&jump_lt_k,
-      &&jump_le_k,   &&jump_eq_k, &&jump_lt_r, &&jump_le_r, &&jump_eq_r,  &&loop_k,      &&text,
-      &&text_number, &&text_move, &&jump_text, &&print,     &&field_read, &&field_write, &&record_write,
-      &&jump,        &&call,      &&ret,       &&general,   &&resolve,
+      &&set_k,        &&set_r,       &&add_k,     &&add_r,     &&sub_r,     &&div_r,      &&length,
+      &&jump_lt_k,    &&jump_le_k,   &&jump_eq_k, &&jump_lt_r, &&jump_le_r, &&jump_eq_r,  &&loop_k,
+      &&text,         &&text_number, &&text_move, &&jump_text, &&print,     &&field_read, &&field_write,
+      &&record_write, &&jump,        &&call,      &&ret,       &&general,   &&resolve,
   };
   static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::kResolve) + 1);
 #define ZQT_NEXT()                           \
@@ -434,6 +436,10 @@ loop_k : {
   ip += 2;
   ZQT_NEXT();
 }
+length:
+  num[ip->a] = static_cast<std::int32_t>(register_length(st.regs.str[ip->b]));
+  ++ip;
+  ZQT_NEXT();
 jump_lt_k:
   ZQT_JUMP_IF(num[ip->a] < ip->x);
 jump_le_k:

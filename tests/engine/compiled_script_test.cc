@@ -143,6 +143,21 @@ TEST(CompiledScript, DefineAndBranchMatchTheGeneralForms) {
   }
 }
 
+// A length as the last term of a chain, in defines and tests, gives what
+// the general forms give, on empty, short and full registers.
+TEST(CompiledScript, LengthsMatchTheGeneralForms) {
+  const char* const lines[] = {"D#1 = [$1]", "D#1 = 300 - [$1]", "D#1 = #2 / [$1]", "G[$1] <> 255.X",
+                               "G 4 < [$1].X"};
+  const char* const texts[] = {"", "ABCD", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"};
+  for (const char* line : lines) {
+    for (const char* text : texts) {
+      std::string script =
+          std::string("D#2 = 100\r\nD$1 = \"") + text + "\"\r\n" + line + "\r\nP\"-\"\r\n.X\r\nP#1\r\nE\r\n";
+      testing::expect_same_as_general(script);
+    }
+  }
+}
+
 // The fused step of a counting loop and the test it holds: a run that
 // enters at the test runs the test alone, a sum wraps, every comparison.
 TEST(CompiledScript, ALoopStepMatchesItsLinesRunApart) {
@@ -184,7 +199,11 @@ TEST(Compiler, GivesInstructionsToEveryOperandItCanReadWithoutAMessage) {
       {"D#1 = #1 + 1 + 0", true},
       {"D#1 = 5 - #2 / #3", true},
       {"D#1 = 4 / 0", false},
-      {"D#1 = [$1]", false},
+      {"D#1 = [$1]", true},
+      {"D#1 = 1 + [$1]", true},
+      {"D#1 = [$1] + 1", false},
+      {"D#1 = [$1 + $2]", false},
+      {"G[$1] <> 50.X", true},
       {"D#1 = $1", false},
       {"G#1 < 10.X", true},
       {"G5 > #1.X", true},
