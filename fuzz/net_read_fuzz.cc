@@ -17,6 +17,7 @@
 
 #include "fakes/fake_platform.h"
 #include "platform/net_serial.h"
+#include "platform/posix_platform.h"
 #include "platform/telnet_codec.h"
 
 namespace {
@@ -78,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   spec.host = "127.0.0.1";
   spec.tcp_port = port;
   zqt::testing::FakeConsole console;
+  // The far end is a real socket: the waits take real time.
+  zqt::PosixClock clock;
   {
-    auto serial = zqt::make_net_serial(spec, nullptr, console);
+    auto serial = zqt::make_net_serial(spec, nullptr, {}, console, clock);
     if (serial->configure("COM2", 9600, 'N', 8, 1) == 0 || telnet) {
       if (serial->open("COM2")) {
         std::size_t taken = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fakes/fake_platform.h"
 #include "fuzz_input.h"
 #include "platform/sim_rules.h"
 #include "platform/sim_serial.h"
@@ -24,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const zqt::SimReply& reply : rule.replies)
       if (reply.text.size() > zqt::kSimMaxText || reply.delay_ms > zqt::kSimMaxDelayMs) std::abort();
   }
-  std::int64_t now = 0;
-  auto serial = zqt::make_sim_serial(script, [&now] { return now; });
+  zqt::testing::FakeClock clock;
+  auto serial = zqt::make_sim_serial(script, clock);
   if (!serial->open("COM2")) std::abort();
   for (unsigned char c : parts[1]) {
     if (c & 0x80) {
-      now += static_cast<std::int64_t>(c & 0x7F) * 50;
+      clock.now_ms += static_cast<std::uint64_t>(c & 0x7F) * 50;
     } else {
       char byte = static_cast<char>(c);
       (void)serial->write(&byte, 1);
